@@ -1,0 +1,12 @@
+// The sub-commands of z5machine, one file each.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace z5::cli {
+
+// Each adds its sub-command to the tool; the command runs inside CLI11's callback and reports its
+// exit status through `exitCode`.
+void AddInitCommand(CLI::App& app, int& exitCode);
+
+}  // namespace z5::cli

@@ -1,0 +1,29 @@
+// z5machine init DIR: a fresh machine.
+#include <iostream>
+
+#include "app/machine/commands.h"
+#include "platform/machine_setup.h"
+
+namespace z5::cli {
+
+void AddInitCommand(CLI::App& app, int& exitCode) {
+  auto* cmd = app.add_subcommand("init", "Make a fresh machine folder");
+  auto dir = std::make_shared<std::string>();
+  auto codePage = std::make_shared<int>(936);
+  cmd->add_option("DIR", *dir, "The new machine folder (must not exist, or be empty)")->required();
+  cmd->add_option("--code-page", *codePage, "ANSI code page of profile files and registry text")
+      ->default_val(936);
+  cmd->callback([dir, codePage, &exitCode] {
+    MachineSetupOptions options;
+    options.CodePage = *codePage;
+    Status s = InitMachine(*dir, options);
+    if (!s) {
+      std::cerr << "z5machine init: " << s.Text << "\n";
+      exitCode = 1;
+      return;
+    }
+    std::cout << "machine ready in " << *dir << "\n";
+  });
+}
+
+}  // namespace z5::cli

@@ -1,0 +1,17 @@
+// z5machine: the administrator's tool for a machine folder.
+#include <CLI/CLI.hpp>
+
+#include "app/machine/commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"z5machine: make and inspect a machine for z5pavinstall"};
+  app.require_subcommand(1);
+  int exitCode = 0;
+  z5::cli::AddInitCommand(app, exitCode);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return exitCode;
+}

@@ -1,0 +1,67 @@
+// The machine: one folder that holds a Windows installation in miniature. machine.ini holds its
+// facts ([Drives], [Windows], [Login]); registry/ holds the registry hives; drive_c/ is the C:
+// drive. Windows paths of the program are turned into host paths through the drive map here.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/error.h"
+
+namespace z5 {
+
+class Machine {
+ public:
+  // Opens the machine at `root`. Throws std::runtime_error with a clear text when the folder has
+  // no readable machine.ini or names an unknown code page.
+  static std::unique_ptr<Machine> Open(const std::string& root);
+  // `Z5_MACHINE` when set; otherwise $XDG_DATA_HOME/z5pav/machine (~/.local/share/z5pav/machine).
+  static std::string DefaultRoot();
+
+  const std::string& Root() const { return root_; }
+  // A host path inside the machine folder, for example HostFile("registry/HKLM.reg").
+  std::string HostFile(const std::string& relative) const { return root_ + "/" + relative; }
+
+  // A value of machine.ini (section and key matched without regard to case); `fallback` when the
+  // key is missing.
+  std::string Fact(const std::string& section, const std::string& key,
+                   const std::string& fallback = "") const;
+  const std::vector<std::pair<std::string, std::string>>& FactSection(
+      const std::string& section) const;
+
+  // The machine's ANSI code page, in which profile files and registry text are stored.
+  const CodePage& Ansi() const { return *ansi_; }
+
+  // Turns a Windows path into a host path. "X:\..." goes through the drive map, "\..." is on the
+  // drive of the current folder (Z:, the host root), a relative path is below the current folder,
+  // and an absolute host path ("/...") is taken as it is. Every existing component is found
+  // without regard to case; the rest is kept as given. Fails for a drive that is not mapped, a
+  // network path and a name that Windows does not allow.
+  Status ToHost(const std::string& windowsPath, std::string& hostPath) const;
+  // The host path of a Windows path, or "" when it cannot be resolved (see ToHost).
+  std::string HostOf(const std::string& windowsPath) const;
+  // A host path as a Windows path, through the Z: drive: "/opt/pkg" -> "Z:\opt\pkg".
+  static std::string ToWindows(const std::string& hostPath);
+
+  // The host folder of a drive letter, or "" when the letter is not mapped.
+  std::string DriveFolder(char letter) const;
+
+ private:
+  Machine() = default;
+  std::string root_;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> facts_;  // upper-cased
+  std::map<char, std::string> drives_;
+  std::unique_ptr<CodePage> ansi_;
+};
+
+// Parses the simple INI text of machine.ini (UTF-8): "[Section]" lines and "key=value" lines,
+// blanks around names and values removed, lines starting with ";" ignored. Sections are keyed
+// upper-case.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> ParseMachineIni(
+    const std::string& text);
+
+}  // namespace z5

@@ -1,0 +1,22 @@
+// Making a fresh machine folder.
+#pragma once
+
+#include <string>
+
+#include "platform/error.h"
+
+namespace z5 {
+
+struct MachineSetupOptions {
+  int CodePage = 936;
+};
+
+// Creates a bare machine in `root`: machine.ini with its documented defaults, registry/, and
+// drive_c/ with the Windows, system, temporary, program-files and common-files folders that
+// machine.ini names. Refuses a `root` that exists and is not an empty folder.
+Status InitMachine(const std::string& root, const MachineSetupOptions& options = {});
+
+// The text of a fresh machine.ini.
+std::string DefaultMachineIni(const MachineSetupOptions& options);
+
+}  // namespace z5

@@ -1,0 +1,94 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/machine_setup.h"
+#include "support/fakes.h"
+
+namespace z5 {
+namespace {
+
+using test::TestMachine;
+
+TEST(Machine, InitMakesTheFoldersThatMachineIniNames) {
+  TestMachine m;
+  const Machine& machine = m.Get();
+  EXPECT_EQ(machine.Ansi().Number(), 936);
+  EXPECT_EQ(machine.DriveFolder('c'), m.Root() + "/drive_c");
+  EXPECT_EQ(machine.DriveFolder('Z'), "/");
+  for (const char* folder : {"C:\\Windows", "C:\\Windows\\system32", "C:\\Windows\\Temp",
+                             "C:\\Program Files", "C:\\Program Files\\Common Files"}) {
+    struct stat st {};
+    EXPECT_EQ(stat(machine.HostOf(folder).c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+  }
+  EXPECT_TRUE(test::HostExists(m.Root() + "/registry"));
+}
+
+TEST(Machine, ResolvesWindowsPathsWithoutRegardToCase) {
+  TestMachine m;
+  const Machine& machine = m.Get();
+  std::string system = m.Root() + "/drive_c/Windows/system32";
+  EXPECT_EQ(machine.HostOf("c:\\windows\\system32"), system);
+  EXPECT_EQ(machine.HostOf("C:\\WINDOWS\\SYSTEM32\\"), system);
+  // Missing components keep the case given, after the last one found.
+  EXPECT_EQ(machine.HostOf("C:\\WINDOWS\\New\\File.TXT"),
+            m.Root() + "/drive_c/Windows/New/File.TXT");
+  EXPECT_EQ(machine.HostOf("C:\\Windows\\..\\..\\..\\x"), m.Root() + "/drive_c/x");
+  EXPECT_EQ(machine.HostOf("\\tmp"), "/tmp");
+  EXPECT_EQ(machine.HostOf("Z:\\usr\\BIN"), "/usr/bin");
+  EXPECT_EQ(machine.HostOf(m.Root() + "/drive_c"),
+            m.Root() + "/drive_c");  // host paths as they are
+}
+
+TEST(Machine, RefusesUnmappedDrivesNetworkPathsAndBadNames) {
+  TestMachine m;
+  std::string host;
+  Status s = m.Get().ToHost("Q:\\data", host);
+  EXPECT_EQ(s.Win32, 3);
+  EXPECT_NE(s.Text.find("Q:"), std::string::npos);
+  EXPECT_EQ(m.Get().ToHost("\\\\srv\\share\\a", host).Win32, 53);
+  EXPECT_EQ(m.Get().ToHost("C:\\a/../../../etc\\passwd", host).Win32, 123);
+}
+
+TEST(Machine, ToWindowsGoesThroughZ) {
+  EXPECT_EQ(Machine::ToWindows("/opt/pkg"), "Z:\\opt\\pkg");
+  EXPECT_EQ(Machine::ToWindows("/"), "Z:\\");
+}
+
+TEST(Machine, OpenFailsClearlyWithoutMachineIni) {
+  test::TempDir dir;
+  try {
+    Machine::Open(dir.Path());
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("z5machine init"), std::string::npos);
+  }
+}
+
+TEST(Machine, InitRefusesAFolderThatIsNotEmpty) {
+  test::TempDir dir;
+  test::WriteText(dir / "full/keep.txt", "x");
+  Status s = InitMachine(dir / "full");
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.Text.find("not empty"), std::string::npos);
+  EXPECT_EQ(test::ReadText(dir / "full/keep.txt"), "x");
+  EXPECT_TRUE(InitMachine(dir / "new/deeper"));
+  EXPECT_FALSE(InitMachine(dir / "other", {123456}));
+}
+
+TEST(Machine, DriveMapFromMachineIni) {
+  test::TempDir dir;
+  ASSERT_TRUE(InitMachine(dir / "m"));
+  test::WriteText(dir / "m/machine.ini",
+                  "[Drives]\nD = " + dir.Path() + "/d\n[Windows]\nCodePage=65001\n");
+  test::WriteText(dir / "d/Data/a.txt", "x");
+  auto machine = Machine::Open(dir / "m");
+  EXPECT_EQ(machine->HostOf("d:\\DATA\\A.TXT"), dir / "d/Data/a.txt");
+  EXPECT_EQ(machine->DriveFolder('C'), dir / "m/drive_c");  // default C: kept
+  EXPECT_TRUE(machine->Ansi().IsUtf8());
+}
+
+}  // namespace
+}  // namespace z5

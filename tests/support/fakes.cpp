@@ -1,0 +1,82 @@
+#include "support/fakes.h"
+
+#include <stdexcept>
+
+#include "platform/machine_setup.h"
+#include "platform/text.h"
+
+namespace z5::test {
+
+std::vector<std::string> RecordingStepLog::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& [text, flag] : steps) out.push_back(text);
+  return out;
+}
+
+std::vector<std::string> RecordingStepLog::ResultLines() const {
+  std::vector<std::string> out;
+  for (const auto& [text, flag] : steps)
+    if (flag) out.push_back(text);
+  return out;
+}
+
+int ScriptedFrontend::ShowMessage(const std::string& text, int style, const std::string& title) {
+  messages.push_back({text, style, title});
+  if (!answers.empty()) {
+    int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  if (defaultAnswer) return defaultAnswer;
+  switch (style & 0x0F) {
+    case msgbox::kYesNo:
+    case msgbox::kYesNoCancel:
+      return msgbox::kYes;
+    case msgbox::kAbortRetryIgnore:
+      return msgbox::kAbort;
+    case msgbox::kRetryCancel:
+      return msgbox::kRetry;
+    default:
+      return msgbox::kOk;
+  }
+}
+
+void ScriptedFrontend::ShowResults(const std::string& title, const std::string&,
+                                   const std::vector<std::string>& lines) {
+  resultTitle = title;
+  resultLines = lines;
+  ++resultWindows;
+}
+
+std::optional<std::string> ScriptedFrontend::AskPassword(const std::string&) {
+  if (passwords.empty()) return std::nullopt;
+  std::string p = passwords.front();
+  passwords.pop_front();
+  return p;
+}
+
+std::string MapRegistryReader::Read(const std::string& keyPath, const std::string& valueName,
+                                    const std::string& defaultText) const {
+  auto it = values_.find(UCase(keyPath) + "|" + UCase(valueName));
+  return it == values_.end() ? defaultText : it->second;
+}
+
+void MapRegistryReader::Put(const std::string& keyPath, const std::string& valueName,
+                            const std::string& value) {
+  values_[UCase(keyPath) + "|" + UCase(valueName)] = value;
+}
+
+TestMachine::TestMachine(int codePage) {
+  MachineSetupOptions options;
+  options.CodePage = codePage;
+  Status s = InitMachine(temp_ / "machine", options);
+  if (!s) throw std::runtime_error("InitMachine: " + s.Text);
+  machine_ = Machine::Open(temp_ / "machine");
+}
+
+TestContext::TestContext(int codePage)
+    : machine(codePage),
+      ctx(machine.Get(), factory, registry, ui, lang, steps, trace,
+          Machine::ToWindows(machine.Root() + "/app")) {}
+
+}  // namespace z5::test
