@@ -10,10 +10,14 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
   auto* cmd = app.add_subcommand("init", "Make a fresh machine folder");
   auto dir = std::make_shared<std::string>();
   auto codePage = std::make_shared<int>(936);
+  auto demo = std::make_shared<bool>(false);
   cmd->add_option("DIR", *dir, "The new machine folder (must not exist, or be empty)")->required();
   cmd->add_option("--code-page", *codePage, "ANSI code page of profile files and registry text")
       ->default_val(936);
-  cmd->callback([dir, codePage, &exitCode] {
+  cmd->add_flag(
+      "--demo", *demo,
+      "Add an installed product, an account set and a login, ready for the example package");
+  cmd->callback([dir, codePage, demo, &exitCode] {
     MachineSetupOptions options;
     options.CodePage = *codePage;
     Status s = InitMachine(*dir, options);
@@ -22,7 +26,9 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
-    std::cout << "machine ready in " << *dir << "\n";
+    // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
+    // the demo product) here.
+    std::cout << "machine ready in " << *dir << (*demo ? " (demo)" : "") << "\n";
   });
 }
 
