@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/machine/commands.h"
+#include "components/component_catalog.h"
 #include "platform/machine_setup.h"
 
 namespace z5::cli {
@@ -28,6 +29,13 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     }
     // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
     // the demo product) here.
+    try {
+      InitComponentCatalog(*Machine::Open(*dir), *demo);
+    } catch (const std::exception& e) {
+      std::cerr << "z5machine init: " << e.what() << "\n";
+      exitCode = 1;
+      return;
+    }
     std::cout << "machine ready in " << *dir << (*demo ? " (demo)" : "") << "\n";
   });
 }
