@@ -2,6 +2,8 @@
 #include <iostream>
 
 #include "app/machine/commands.h"
+#include "platform/machine.h"
+#include "platform/machine_registry_setup.h"
 #include "platform/machine_setup.h"
 
 namespace z5::cli {
@@ -28,6 +30,18 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     }
     // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
     // the demo product) here.
+    std::unique_ptr<Machine> machine;
+    try {
+      machine = Machine::Open(*dir);
+      s = InitMachineRegistry(*machine, *demo);
+    } catch (const std::exception& e) {
+      s = Status::Failure(1, e.what());
+    }
+    if (!s) {
+      std::cerr << "z5machine init: " << s.Text << "\n";
+      exitCode = 1;
+      return;
+    }
     std::cout << "machine ready in " << *dir << (*demo ? " (demo)" : "") << "\n";
   });
 }
