@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   z5::cli::AddInitCommand(app, exitCode);
   z5::cli::AddCatalogCommand(app, exitCode);
+  z5::cli::AddRegCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

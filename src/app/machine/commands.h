@@ -9,5 +9,6 @@ namespace z5::cli {
 // exit status through `exitCode`.
 void AddInitCommand(CLI::App& app, int& exitCode);
 void AddCatalogCommand(CLI::App& app, int& exitCode);
+void AddRegCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli

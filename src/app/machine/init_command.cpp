@@ -3,6 +3,8 @@
 
 #include "app/machine/commands.h"
 #include "components/component_catalog.h"
+#include "platform/machine.h"
+#include "platform/machine_registry_setup.h"
 #include "platform/machine_setup.h"
 
 namespace z5::cli {
@@ -30,9 +32,14 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
     // the demo product) here.
     try {
-      InitComponentCatalog(*Machine::Open(*dir), *demo);
+      std::unique_ptr<Machine> machine = Machine::Open(*dir);
+      s = InitMachineRegistry(*machine, *demo);
+      if (s) InitComponentCatalog(*machine, *demo);
     } catch (const std::exception& e) {
-      std::cerr << "z5machine init: " << e.what() << "\n";
+      s = Status::Failure(1, e.what());
+    }
+    if (!s) {
+      std::cerr << "z5machine init: " << s.Text << "\n";
       exitCode = 1;
       return;
     }

@@ -1,0 +1,27 @@
+// Which component a ProgID creates, from the machine's registry: a ProgID is registered when the
+// key HKEY_LOCAL_MACHINE\SOFTWARE\Classes\<ProgID> exists and its default (unnamed) value names
+// the built-in implementation, which is the ProgID itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component_factory.h"
+#include "platform/machine.h"
+#include "platform/registry_hive.h"
+
+namespace z5 {
+
+// The key of a ProgID below HKEY_LOCAL_MACHINE.
+std::string ClassKeyPath(const std::string& progId);
+
+// The ProgIDs of the program's built-in components, which a fresh machine registers.
+const std::vector<std::string>& BuiltinProgIds();
+
+// The factory's lookup on the machine's registry.
+ComponentFactory::ClassLookup MachineClassLookup(const Machine& machine);
+
+// Adds the registration of every built-in ProgID to a hive (HKEY_LOCAL_MACHINE).
+void RegisterBuiltinClasses(RegKey& hive, const CodePage& ansi);
+
+}  // namespace z5
