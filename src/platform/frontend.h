@@ -34,6 +34,15 @@ inline constexpr int kYes = 6;
 inline constexpr int kNo = 7;
 }  // namespace msgbox
 
+// A font as the windows name it: the face name, the size in points and the character set (none:
+// the window's own is kept). Front ends that draw no text of their own ignore fonts.
+struct UiFont {
+  std::string Name;
+  int Size = 0;
+  std::optional<int> Charset;
+  bool operator==(const UiFont&) const = default;
+};
+
 class Frontend {
  public:
   virtual ~Frontend() = default;
@@ -48,12 +57,19 @@ class Frontend {
   virtual void SetProgress(int done, int total) = 0;
   virtual void HideProgress() = 0;
 
+  // The font of the progress window's status line.
+  virtual void SetStatusFont(const UiFont&) {}
+
   // The busy pointer while a WaitCursor lives.
   virtual void SetBusy(bool busy) = 0;
 
   // The modal result window: its title, OK caption and lines; returns when the user closes it.
   virtual void ShowResults(const std::string& title, const std::string& okCaption,
                            const std::vector<std::string>& lines) = 0;
+
+  // The font of the result window's text and button, as the form-resource loader chose it; used
+  // by the next ShowResults.
+  virtual void SetResultFont(const UiFont&) {}
 
   // Asks for a password without echo; nothing when it cannot be asked.
   virtual std::optional<std::string> AskPassword(const std::string& prompt) = 0;

@@ -44,9 +44,11 @@ class ScriptedFrontend : public Frontend {
   void ShowStatus(const std::string& text) override { statuses.push_back(text); }
   void SetProgress(int done, int total) override { progress = {done, total}; }
   void HideProgress() override { progressShown = false; }
+  void SetStatusFont(const UiFont& font) override { statusFont = font; }
   void SetBusy(bool busy) override { busyChanges.push_back(busy); }
   void ShowResults(const std::string& title, const std::string& okCaption,
                    const std::vector<std::string>& lines) override;
+  void SetResultFont(const UiFont& font) override { resultFont = font; }
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 
   std::deque<int> answers;
@@ -58,6 +60,8 @@ class ScriptedFrontend : public Frontend {
   std::string progressTitle;
   bool progressShown = false;
   std::vector<bool> busyChanges;
+  std::optional<UiFont> statusFont;
+  std::optional<UiFont> resultFont;
   std::vector<std::string> resultLines;
   std::string resultTitle;
   int resultWindows = 0;

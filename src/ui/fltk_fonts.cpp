@@ -1,0 +1,41 @@
+#include "ui/fltk_fonts.h"
+
+#include <FL/Fl.H>
+
+#include <deque>
+#include <string>
+
+#include "ui/result_layout.h"
+
+namespace z5 {
+
+namespace {
+
+// FLTK keeps the pointer to a font name and compares the next name with it, so every name given
+// to it stays alive for the process.
+const char* KeptName(const std::string& name) {
+  static std::deque<std::string> names;
+  for (const auto& n : names)
+    if (n == name) return n.c_str();
+  names.push_back(name);
+  return names.back().c_str();
+}
+
+}  // namespace
+
+void UseCjkFace() {
+  // A leading blank is the regular style; a name's first letter is never read as a style code.
+  Fl::set_font(FL_HELVETICA, KeptName(std::string(" ") + kCjkFace));
+  Fl::set_font(FL_HELVETICA_BOLD, KeptName(std::string("B") + kCjkFace));
+}
+
+int SetFontSlot(Fl_Font slot, const UiFont& font) {
+  // A list of faces: fontconfig takes the first that the system has.
+  std::string name = " " + (font.Name.empty() ? std::string() : font.Name + ",") + kCjkFace;
+  Fl::set_font(slot, KeptName(name));
+  return font.Size > 0 ? PointsToPixels(font.Size) : kTextSize;
+}
+
+int PointsToPixels(int points) { return TwipsToPixels(points * 20); }
+
+}  // namespace z5

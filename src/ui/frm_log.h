@@ -1,0 +1,59 @@
+// The result window: the lines collected during the run, shown modally at its end with one OK
+// button. This object holds the window's texts; the front end draws it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/localizer.h"
+#include "platform/variant.h"
+#include "ui/form_window.h"
+
+namespace z5 {
+
+// The window's title and button caption before localisation.
+inline constexpr const char* kResultTitle = "安装结果";
+inline constexpr const char* kResultOkCaption = "确定(&O)";
+
+class frmLog : public FormWindow {
+ public:
+  frmLog(Frontend& ui, Localizer& lang, ApplyFormResourcesFn applyFormResources = {});
+
+  // Loading: the title and the button caption in the user's language, then the form-resource
+  // loader sets the fonts. A step that fails is skipped and the design-time text stays.
+  void Load();
+
+  // Empties the text.
+  void ClearList();
+  // Appends a line: on an empty text it becomes the text, otherwise it follows a carriage return
+  // and line feed. An empty line on an empty text therefore leaves the text empty.
+  void AddList(const Variant& line);
+
+  // Shows the window modally (loading it first when needed); returns when the user has closed it
+  // with its button.
+  void Show();
+
+  const std::string& Text() const { return txtLog_; }
+  // The text cut at its line breaks; no lines for an empty text.
+  std::vector<std::string> Lines() const;
+  const std::string& Title() const { return title_; }
+  const std::string& OkCaption() const { return okCaption_; }
+  const std::optional<UiFont>& Font() const { return font_; }
+
+  std::string FormName() const override { return "frmLog"; }
+  void SetFont(const UiFont& font) override { font_ = font; }
+
+ private:
+  Frontend& ui_;
+  Localizer& lang_;
+  ApplyFormResourcesFn applyFormResources_;
+  bool loaded_ = false;
+  std::string title_ = kResultTitle;
+  std::string okCaption_ = kResultOkCaption;
+  std::string txtLog_;
+  std::optional<UiFont> font_;
+};
+
+}  // namespace z5
