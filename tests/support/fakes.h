@@ -115,6 +115,7 @@ struct TestContext {
   BaseLanguage lang;
   RecordingStepLog steps;
   RecordingDiagnosticLog trace;
+  ProfileStore profiles;
   Context ctx;
 };
 

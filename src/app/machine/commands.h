@@ -8,5 +8,6 @@ namespace z5::cli {
 // Each adds its sub-command to the tool; the command runs inside CLI11's callback and reports its
 // exit status through `exitCode`.
 void AddInitCommand(CLI::App& app, int& exitCode);
+void AddIniCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli
