@@ -28,12 +28,13 @@ void ApplyAndCheck(z5::ProfileFile& f, z5::ProfileChange change, const std::stri
                    const std::string& key, const char* expected, const z5::CodePage& cp) {
   f.Apply(std::move(change));
   z5::ProfileFile fresh(f.Bytes(), cp);
-  for (const z5::ProfileFile* file : {static_cast<const z5::ProfileFile*>(&f),
-                                      static_cast<const z5::ProfileFile*>(&fresh)}) {
+  for (const z5::ProfileFile* file :
+       {static_cast<const z5::ProfileFile*>(&f), static_cast<const z5::ProfileFile*>(&fresh)}) {
     auto v = file->Value(section, key);
     Check(v.has_value() && *v == expected, "a written value does not read back");
   }
-  Check(f.SectionNames() == fresh.SectionNames(), "the model and a fresh parse list other sections");
+  Check(f.SectionNames() == fresh.SectionNames(),
+        "the model and a fresh parse list other sections");
 }
 
 void Run(const std::string& bytes, const z5::CodePage& cp) {
