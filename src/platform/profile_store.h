@@ -95,7 +95,8 @@ class ProfileStore {
  private:
   struct Entry;
   // The parsed file at `hostPath`, read again when it changed on disk. Fails with the file's
-  // error (2 missing, 3 no folder, 5, 223, ...); `missingIsEmpty` gives an empty file instead.
+  // error (2 missing, 3 no folder, 5, 13 NUL bytes, 223, ...); `missingIsEmpty` gives an empty
+  // file for a missing one.
   Status Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
               Entry*& entry);
   // Runs `edit` on the file under the lock and writes what it returns.

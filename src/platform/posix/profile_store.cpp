@@ -140,7 +140,7 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
     if (options_.cache && e.trusted && e.ansi == &ansi && e.disk == disk) {
       e.used = ++clock_;
       entry = &e;
-      return Status::Success();
+      return e.file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
     }
   }
   std::string bytes;
@@ -168,7 +168,7 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
         oldest = it;
     if (oldest != entries_.end()) entries_.erase(oldest);
   }
-  return Status::Success();
+  return entry->file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
 }
 
 ProfileStore::Text ProfileStore::DefaultText(const CodePage& ansi, std::string_view defaultValue,
@@ -184,10 +184,8 @@ ProfileStore::Text ProfileStore::GetString(const std::string& hostPath, const Co
                                            std::string_view section, std::string_view key,
                                            std::string_view defaultValue, size_t bufferSize) {
   Entry* e = nullptr;
-  Status s = Load(hostPath, ansi, false, e);
-  if (!s) return DefaultText(ansi, defaultValue, bufferSize, std::move(s));
-  if (e->file->HoldsNul())
-    return DefaultText(ansi, defaultValue, bufferSize, NotAProfileFile(hostPath));
+  if (Status s = Load(hostPath, ansi, false, e); !s)
+    return DefaultText(ansi, defaultValue, bufferSize, std::move(s));
   std::optional<std::string_view> value = e->file->Value(UpToNul(section), UpToNul(key));
   if (!value) return DefaultText(ansi, defaultValue, bufferSize, Status::Success());
   return CutText(e->file->Text(), *value, bufferSize);
@@ -196,32 +194,16 @@ ProfileStore::Text ProfileStore::GetString(const std::string& hostPath, const Co
 ProfileStore::List ProfileStore::GetSectionNames(const std::string& hostPath, const CodePage& ansi,
                                                  size_t bufferSize) {
   Entry* e = nullptr;
-  List out;
-  if (Status s = Load(hostPath, ansi, false, e); !s) {
-    out.lastError = std::move(s);
-    return out;
-  }
-  if (e->file->HoldsNul()) {
-    out.lastError = NotAProfileFile(hostPath);
-    return out;
-  }
+  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
   return FitList(e->file->Text(), e->file->SectionNames(), bufferSize);
 }
 
 ProfileStore::List ProfileStore::GetSection(const std::string& hostPath, const CodePage& ansi,
                                             std::string_view section, size_t bufferSize) {
   Entry* e = nullptr;
-  List out;
-  if (Status s = Load(hostPath, ansi, false, e); !s) {
-    out.lastError = std::move(s);
-    return out;
-  }
-  if (e->file->HoldsNul()) {
-    out.lastError = NotAProfileFile(hostPath);
-    return out;
-  }
+  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
   std::optional<std::vector<std::string>> lines = e->file->SectionLines(UpToNul(section));
-  if (!lines) return out;
+  if (!lines) return {};
   return FitList(e->file->Text(), *lines, bufferSize);
 }
 
@@ -234,7 +216,6 @@ Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, E
     return MissingFile(hostPath, ENOENT);
   Entry* e = nullptr;
   if (Status s = Load(hostPath, ansi, true, e); !s) return s;
-  if (e->file->HoldsNul()) return NotAProfileFile(hostPath);
   return Write(hostPath, *e, edit(*e->file));
 }
 
