@@ -151,6 +151,17 @@ TEST_F(ProfileStoreTest, WritesAValueWithLineBreaksOnOneLineAndInTheFilesEncodin
   EXPECT_EQ(store.GetString(utf8, gbk, "Run", "k", "", 255).text, "中文");
 }
 
+TEST_F(ProfileStoreTest, AReadOnlyFileIsNotWritten) {
+  test::WriteText(file, "[A]\nk=1\n[B]\n");
+  chmod(file.c_str(), 0444);
+  EXPECT_EQ(Set("B", "n", "2").Win32, 5);  // would be appended
+  EXPECT_EQ(Set("A", "k", "3").Win32, 5);  // would be rewritten
+  EXPECT_EQ(store.WriteSection(file, gbk, "A", std::nullopt).Win32, 5);
+  EXPECT_TRUE(store.WriteString(file, gbk, "A", "missing", std::nullopt));  // nothing to write
+  EXPECT_EQ(test::ReadText(file), "[A]\nk=1\n[B]\n");
+  EXPECT_EQ(Get("A", "k"), "1");
+}
+
 TEST_F(ProfileStoreTest, RefusesNamesThatWouldNotReadBack) {
   for (const char* key : {"a=b", "two\nlines", "[S]"})
     EXPECT_EQ(Set("S", key, "v").Win32, profile_error::kInvalidParameter) << key;

@@ -222,6 +222,11 @@ Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, E
 Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileChange change) {
   ProfileFile& file = *entry.file;
   if (change.kind == ProfileChange::Kind::kNone) return Status::Success();
+  // A read-only file (no owner write bit) is refused as the platform refuses it; a rename would
+  // otherwise replace it, and root could append to it.
+  struct stat before {};
+  if (stat(hostPath.c_str(), &before) == 0 && !(before.st_mode & S_IWUSR))
+    return Status::Failure(5, "write \"" + hostPath + "\": the file is read-only");
   if (change.kind == ProfileChange::Kind::kAppend && !options_.append)
     change = {ProfileChange::Kind::kRewrite, file.Bytes() + change.bytes};
   if (change.kind == ProfileChange::Kind::kAppend) {
