@@ -20,3 +20,18 @@ for preset in default asan; do
   echo "== tests ($preset)"
   ctest --preset "$preset"
 done
+
+# The profile-file parser under libFuzzer, for a bounded time; new inputs go to a throw-away
+# folder, the seeds in fuzz/corpus stay as they are.
+echo "== fuzz (profile-file parser, 20 s)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+fuzz_dir=$(mktemp -d)
+trap 'rm -rf "$fuzz_dir"' EXIT
+mkdir "$fuzz_dir/corpus"
+if ! build/fuzz/bin/profile_parser_fuzz -max_total_time=20 -dict=fuzz/profile.dict \
+    "$fuzz_dir/corpus" fuzz/corpus >"$fuzz_dir/log" 2>&1; then
+  tail -n 60 "$fuzz_dir/log"
+  exit 1
+fi
+tail -n 1 "$fuzz_dir/log"

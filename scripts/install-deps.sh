@@ -10,6 +10,7 @@ PACKAGES=(
   libboost-locale-dev libsqlite3-dev sqlite3 libpq-dev postgresql-15
   libcli11-dev nlohmann-json3-dev libfmt-dev gettext libsodium-dev
   clang-format tmux
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   z5::cli::AddInitCommand(app, exitCode);
   z5::cli::AddCatalogCommand(app, exitCode);
   z5::cli::AddRegCommand(app, exitCode);
+  z5::cli::AddIniCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

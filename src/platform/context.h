@@ -11,6 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/localizer.h"
 #include "platform/machine.h"
+#include "platform/profile_store.h"
 #include "platform/registry_reader.h"
 #include "platform/step_log.h"
 
@@ -25,13 +26,15 @@ struct Context {
   Localizer& lang;
   StepLog& steps;
   DiagnosticLog& trace;
+  // The profile files the run has parsed (clsINI reads and writes through it).
+  ProfileStore& profiles;
   // The program's own folder as a Windows path (through the Z: drive).
   std::string AppFolder;
   // The current error record: what an error path reads and a pending error keeps.
   ErrRecord Err;
 
   Context(const Machine& m, ComponentFactory& f, const RegistryReader& r, Frontend& u, Localizer& l,
-          StepLog& s, DiagnosticLog& t, std::string appFolder)
+          StepLog& s, DiagnosticLog& t, ProfileStore& p, std::string appFolder)
       : machine(m),
         files(m),
         factory(f),
@@ -40,6 +43,7 @@ struct Context {
         lang(l),
         steps(s),
         trace(t),
+        profiles(p),
         AppFolder(std::move(appFolder)) {}
 };
 

@@ -76,7 +76,7 @@ TestMachine::TestMachine(int codePage) {
 
 TestContext::TestContext(int codePage)
     : machine(codePage),
-      ctx(machine.Get(), factory, registry, ui, lang, steps, trace,
+      ctx(machine.Get(), factory, registry, ui, lang, steps, trace, profiles,
           Machine::ToWindows(machine.Root() + "/app")) {}
 
 }  // namespace z5::test

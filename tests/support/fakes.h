@@ -119,6 +119,7 @@ struct TestContext {
   BaseLanguage lang;
   RecordingStepLog steps;
   RecordingDiagnosticLog trace;
+  ProfileStore profiles;
   Context ctx;
 };
 

@@ -10,5 +10,6 @@ namespace z5::cli {
 void AddInitCommand(CLI::App& app, int& exitCode);
 void AddCatalogCommand(CLI::App& app, int& exitCode);
 void AddRegCommand(CLI::App& app, int& exitCode);
+void AddIniCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli

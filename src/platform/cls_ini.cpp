@@ -1,0 +1,172 @@
+#include "platform/cls_ini.h"
+
+#include <utility>
+
+namespace z5 {
+
+clsINI::clsINI(const Machine& machine, ProfileStore& profiles)
+    : machine_(machine), profiles_(profiles) {}
+
+clsINI::clsINI(Context& ctx) : clsINI(ctx.machine, ctx.profiles) {}
+
+clsINI::~clsINI() {
+  filename_.clear();
+  sectionKey_.clear();
+  valueKey_.clear();
+  value_.clear();
+  default_.clear();
+  ClearError();
+}
+
+std::string clsINI::SystemMessage(int32_t code) {
+  static const std::pair<int32_t, const char*> kTexts[] = {
+      {2, "The system cannot find the file specified."},
+      {3, "The system cannot find the path specified."},
+      {5, "Access is denied."},
+      {6, "The handle is invalid."},
+      {8, "Not enough memory resources are available to process this command."},
+      {13, "The data is invalid."},
+      {32, "The process cannot access the file because it is being used by another process."},
+      {53, "The network path was not found."},
+      {80, "The file exists."},
+      {87, "The parameter is incorrect."},
+      {112, "There is not enough space on the disk."},
+      {123, "The filename, directory name, or volume label syntax is incorrect."},
+      {145, "The directory is not empty."},
+      {183, "Cannot create a file when that file already exists."},
+      {223, "The file size exceeds the limit allowed and cannot be saved."},
+      {1117, "The request could not be performed because of an I/O device error."},
+  };
+  for (const auto& [c, text] : kTexts)
+    if (c == code) return std::string(text) + "\r\n";
+  return "";
+}
+
+void clsINI::ClearError() {
+  errorNumber_ = 0;
+  errorDescription_.clear();
+}
+
+bool clsINI::CheckFilename() {
+  if (!filename_.empty()) return true;
+  errorNumber_ = kNoFilename;
+  errorDescription_ = kNoFilenameText;
+  return false;
+}
+
+void clsINI::SetSystemError(const Status& lastError) {
+  errorNumber_ = lastError.Win32;
+  if (errorNumber_ == 0) {
+    errorNumber_ = kUnknownError;
+    errorDescription_ = kUnknownErrorText;
+    return;
+  }
+  errorDescription_ = SystemMessage(errorNumber_);
+  // A code without a system text keeps what the call said, so that no error reads as empty.
+  if (errorDescription_.empty()) errorDescription_ = lastError.Text + "\r\n";
+}
+
+bool clsINI::HostFile(std::string& host) {
+  Status s = machine_.ToHost(filename_, host);
+  if (s) return true;
+  SetSystemError(s);
+  return false;
+}
+
+int32_t clsINI::Result(const Status& lastError) {
+  if (lastError) return 0;
+  SetSystemError(lastError);
+  return errorNumber_;
+}
+
+std::string clsINI::Value() {
+  ClearError();
+  if (!CheckFilename()) return value_ = default_;
+  std::string host;
+  Status resolved = machine_.ToHost(filename_, host);
+  ProfileStore::Text read =
+      resolved ? profiles_.GetString(host, machine_.Ansi(), sectionKey_, valueKey_, default_,
+                                     kValueBuffer)
+               : ProfileStore::DefaultText(machine_.Ansi(), default_, kValueBuffer, resolved);
+  if (read.count != 0) return value_ = std::string(UpToNul(read.text));
+  SetSystemError(read.lastError);
+  return value_ = default_;
+}
+
+void clsINI::Value(const std::string& New_Value) {
+  ClearError();
+  value_ = New_Value;
+  if (!CheckFilename()) return;
+  std::string host;
+  if (!HostFile(host)) return;
+  Result(profiles_.WriteString(host, machine_.Ansi(), sectionKey_, valueKey_, value_));
+}
+
+int32_t clsINI::CreateSection() {
+  ClearError();
+  if (!CheckFilename()) return errorNumber_;
+  std::string host;
+  if (!HostFile(host)) return errorNumber_;
+  return Result(
+      profiles_.WriteSection(host, machine_.Ansi(), sectionKey_, std::vector<std::string>{}));
+}
+
+int32_t clsINI::DeleteSection() {
+  ClearError();
+  if (!CheckFilename()) return errorNumber_;
+  std::string host;
+  if (!HostFile(host)) return errorNumber_;
+  return Result(profiles_.WriteSection(host, machine_.Ansi(), sectionKey_, std::nullopt));
+}
+
+int32_t clsINI::DeleteValueKey() {
+  ClearError();
+  if (!CheckFilename()) return errorNumber_;
+  std::string host;
+  if (!HostFile(host)) return errorNumber_;
+  return Result(profiles_.WriteString(host, machine_.Ansi(), sectionKey_, valueKey_, std::nullopt));
+}
+
+int32_t clsINI::GetAllSectionNames(std::vector<std::string>& psSectionNames,
+                                   int32_t& plSectionCount) {
+  ClearError();
+  if (!CheckFilename()) return errorNumber_;
+  psSectionNames.clear();
+  plSectionCount = 0;
+  std::string host;
+  if (!HostFile(host)) return errorNumber_;
+  ProfileStore::List list = profiles_.GetSectionNames(host, machine_.Ansi(), kListBuffer);
+  if (list.count == 0) {
+    SetSystemError(list.lastError);
+    return errorNumber_;
+  }
+  psSectionNames = std::move(list.entries);
+  plSectionCount = static_cast<int32_t>(psSectionNames.size());
+  return 0;
+}
+
+int32_t clsINI::ReadSection(std::vector<std::string>& psKeys, std::vector<std::string>& psValues,
+                            int32_t& plKeyCount) {
+  ClearError();
+  if (!CheckFilename()) return errorNumber_;
+  psKeys.clear();
+  psValues.clear();
+  plKeyCount = 0;
+  std::string host;
+  if (!HostFile(host)) return errorNumber_;
+  ProfileStore::List list = profiles_.GetSection(host, machine_.Ansi(), sectionKey_, kListBuffer);
+  if (list.count == 0) {
+    SetSystemError(list.lastError);
+    return errorNumber_;
+  }
+  for (const std::string& entry : list.entries) {
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    psKeys.push_back(entry.substr(0, eq));
+    psValues.push_back(entry.substr(eq + 1));
+  }
+  plKeyCount = static_cast<int32_t>(psKeys.size());
+  return 0;
+}
+
+}  // namespace z5

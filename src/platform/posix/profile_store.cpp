@@ -1,0 +1,290 @@
+// Linux implementation of the profile services: files on host paths, their state on disk from
+// stat(2), the inter-process lock from HostFileLock.
+#include "platform/profile_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/host_files.h"
+
+namespace z5 {
+
+namespace {
+
+// What tells one state of a file on disk from another.
+struct DiskState {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{};
+  timespec ctime{};
+
+  static DiskState Of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const DiskState& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+// File times advance in clock ticks (a few milliseconds; whole seconds on some file systems),
+// so another writer may change a file within the tick in which it was read, keeping its size
+// and inode. A file read that recently is read again at its next use.
+bool ChangedTooRecently(const timespec& mtime) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  double age = static_cast<double>(now.tv_sec - mtime.tv_sec) +
+               static_cast<double>(now.tv_nsec - mtime.tv_nsec) / 1e9;
+  double tick = mtime.tv_nsec == 0 ? 2.0 : 0.05;
+  return age < tick;
+}
+
+Status MissingFile(const std::string& hostPath, int err) {
+  Status s = Status::FromErrno("open", hostPath, err);
+  struct stat st {};
+  if (err == ENOENT && stat(HostDirName(hostPath).c_str(), &st) != 0) s.Win32 = 3;
+  return s;
+}
+
+Status NotAProfileFile(const std::string& hostPath) {
+  return Status::Failure(profile_error::kInvalidData,
+                         "read \"" + hostPath + "\": the file holds NUL bytes, not profile text");
+}
+
+Status TooLarge(const std::string& hostPath) {
+  return Status::Failure(profile_error::kFileTooLarge,
+                         "read \"" + hostPath + "\": the file is larger than " +
+                             std::to_string(ProfileFile::kMaxSize >> 20) + " MB");
+}
+
+// Copies `bytes` (text in `cp`) as a buffer of `bufferSize` would hold it: cut to
+// bufferSize - 1 bytes, at the end of the last whole character.
+ProfileStore::Text CutText(const CodePage& cp, std::string_view bytes, size_t bufferSize) {
+  size_t limit = bufferSize ? bufferSize - 1 : 0;
+  size_t keep = bytes.size();
+  if (keep > limit) {
+    keep = 0;
+    while (keep < bytes.size()) {
+      size_t n = static_cast<unsigned char>(bytes[keep]) < 0x80 ? 1 : cp.CharLength(bytes, keep);
+      if (keep + n > limit) break;
+      keep += n;
+    }
+  }
+  ProfileStore::Text out;
+  out.count = keep;
+  out.text = cp.ToUtf8(bytes.substr(0, keep)).Text;
+  return out;
+}
+
+// Entries as a buffer of `bufferSize` would hold them: each followed by a NUL, one more NUL at
+// the end, whole entries only.
+template <typename Entries>
+ProfileStore::List FitList(const CodePage& cp, const Entries& entries, size_t bufferSize) {
+  ProfileStore::List out;
+  for (const auto& raw : entries) {
+    std::string_view view(raw);
+    if (out.count + view.size() + 2 > bufferSize) {
+      out.count = bufferSize >= 2 ? bufferSize - 2 : 0;
+      return out;
+    }
+    out.entries.push_back(cp.ToUtf8(view).Text);
+    out.count += view.size() + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct ProfileStore::Entry {
+  DiskState disk;  // dev 0, ino 0: the file did not exist
+  bool trusted = false;
+  const CodePage* ansi = nullptr;
+  uint64_t used = 0;
+  std::unique_ptr<ProfileFile> file;
+};
+
+ProfileStore::ProfileStore() : ProfileStore(Options{}) {}
+ProfileStore::ProfileStore(Options options) : options_(options) {}
+ProfileStore::~ProfileStore() = default;
+
+void ProfileStore::Clear() { entries_.clear(); }
+
+void ProfileStore::Forget(const std::string& hostPath) { entries_.erase(hostPath); }
+
+Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
+                          Entry*& entry) {
+  entry = nullptr;
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0) {
+    int err = errno;
+    Forget(hostPath);
+    if (!(err == ENOENT && missingIsEmpty)) return MissingFile(hostPath, err);
+    auto fresh = std::make_unique<Entry>();
+    fresh->ansi = &ansi;
+    fresh->file = std::make_unique<ProfileFile>(std::string(), ansi);
+    entry = fresh.get();
+    entries_[hostPath] = std::move(fresh);
+    return Status::Success();
+  }
+  if (S_ISDIR(st.st_mode)) return Status::FromErrno("open", hostPath, EISDIR);
+  if (static_cast<uint64_t>(st.st_size) > ProfileFile::kMaxSize) return TooLarge(hostPath);
+  DiskState disk = DiskState::Of(st);
+  auto found = entries_.find(hostPath);
+  if (found != entries_.end()) {
+    Entry& e = *found->second;
+    if (options_.cache && e.trusted && e.ansi == &ansi && e.disk == disk) {
+      e.used = ++clock_;
+      entry = &e;
+      return e.file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
+    }
+  }
+  std::string bytes;
+  Status s = ReadHostFile(hostPath, bytes);
+  if (!s) {
+    Forget(hostPath);
+    return s;
+  }
+  if (bytes.size() > ProfileFile::kMaxSize) return TooLarge(hostPath);  // grew since stat
+  auto fresh = std::make_unique<Entry>();
+  fresh->disk = disk;
+  fresh->trusted =
+      !ChangedTooRecently(disk.mtime) && bytes.size() == static_cast<size_t>(st.st_size);
+  fresh->ansi = &ansi;
+  fresh->used = ++clock_;
+  fresh->file = std::make_unique<ProfileFile>(std::move(bytes), ansi);
+  entry = fresh.get();
+  entries_[hostPath] = std::move(fresh);
+  // Keep a bounded number of files: drop the least recently used one.
+  if (entries_.size() > options_.maxFiles) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->second.get() != entry &&
+          (oldest == entries_.end() || it->second->used < oldest->second->used))
+        oldest = it;
+    if (oldest != entries_.end()) entries_.erase(oldest);
+  }
+  return entry->file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
+}
+
+ProfileStore::Text ProfileStore::DefaultText(const CodePage& ansi, std::string_view defaultValue,
+                                             size_t bufferSize, Status lastError) {
+  defaultValue = UpToNul(defaultValue);
+  while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
+  Text out = CutText(ansi, ansi.FromUtf8(defaultValue).Text, bufferSize);
+  out.lastError = std::move(lastError);
+  return out;
+}
+
+ProfileStore::Text ProfileStore::GetString(const std::string& hostPath, const CodePage& ansi,
+                                           std::string_view section, std::string_view key,
+                                           std::string_view defaultValue, size_t bufferSize) {
+  Entry* e = nullptr;
+  if (Status s = Load(hostPath, ansi, false, e); !s)
+    return DefaultText(ansi, defaultValue, bufferSize, std::move(s));
+  std::optional<std::string_view> value = e->file->Value(UpToNul(section), UpToNul(key));
+  if (!value) return DefaultText(ansi, defaultValue, bufferSize, Status::Success());
+  return CutText(e->file->Text(), *value, bufferSize);
+}
+
+ProfileStore::List ProfileStore::GetSectionNames(const std::string& hostPath, const CodePage& ansi,
+                                                 size_t bufferSize) {
+  Entry* e = nullptr;
+  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
+  return FitList(e->file->Text(), e->file->SectionNames(), bufferSize);
+}
+
+ProfileStore::List ProfileStore::GetSection(const std::string& hostPath, const CodePage& ansi,
+                                            std::string_view section, size_t bufferSize) {
+  Entry* e = nullptr;
+  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
+  std::optional<std::vector<std::string>> lines = e->file->SectionLines(UpToNul(section));
+  if (!lines) return {};
+  return FitList(e->file->Text(), *lines, bufferSize);
+}
+
+template <typename Edit>
+Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, Edit edit) {
+  HostFileLock lock(hostPath);
+  // No lock file: a missing folder fails as the platform fails; a folder that cannot be written
+  // is left to the write itself, which may still append to a writable file.
+  if (!lock.Result() && (lock.Result().Errno == ENOENT || lock.Result().Errno == ENOTDIR))
+    return MissingFile(hostPath, ENOENT);
+  Entry* e = nullptr;
+  if (Status s = Load(hostPath, ansi, true, e); !s) return s;
+  return Write(hostPath, *e, edit(*e->file));
+}
+
+Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileChange change) {
+  ProfileFile& file = *entry.file;
+  if (change.kind == ProfileChange::Kind::kNone) return Status::Success();
+  // A read-only file (no owner write bit) is refused as the platform refuses it; a rename would
+  // otherwise replace it, and root could append to it.
+  struct stat before {};
+  if (stat(hostPath.c_str(), &before) == 0 && !(before.st_mode & S_IWUSR))
+    return Status::Failure(5, "write \"" + hostPath + "\": the file is read-only");
+  if (change.kind == ProfileChange::Kind::kAppend && !options_.append)
+    change = {ProfileChange::Kind::kRewrite, file.Bytes() + change.bytes};
+  if (change.kind == ProfileChange::Kind::kAppend) {
+    size_t before = file.Bytes().size();
+    Status s = AppendHostFile(hostPath, change.bytes);
+    if (!s) {
+      // Take back what part of the line may have reached the file.
+      if (truncate(hostPath.c_str(), static_cast<off_t>(before)) != 0) {
+        // The file keeps a cut line; it is read again at its next use.
+      }
+      Forget(hostPath);
+      return s;
+    }
+  } else if (Status s = WriteHostFileAtomic(hostPath, change.bytes); !s) {
+    Forget(hostPath);
+    return s;
+  }
+  file.Apply(std::move(change));
+  // Our own write, under the lock: the file is what the model holds. Another writer changes the
+  // size (an append) or the inode (a rewrite renames a new file over it).
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0 || static_cast<size_t>(st.st_size) != file.Bytes().size()) {
+    Forget(hostPath);
+    return Status::Success();
+  }
+  entry.disk = DiskState::Of(st);
+  entry.trusted = true;
+  return Status::Success();
+}
+
+Status ProfileStore::WriteString(const std::string& hostPath, const CodePage& ansi,
+                                 std::string_view section, std::string_view key,
+                                 std::optional<std::string_view> value) {
+  section = UpToNul(section);
+  key = UpToNul(key);
+  if (!IsWritableSectionName(section) || !IsWritableKeyName(key))
+    return Status::Failure(profile_error::kInvalidParameter,
+                           "write \"" + hostPath + "\": the name [" + std::string(section) + "] " +
+                               std::string(key) + " cannot be written to a profile file");
+  if (!value)
+    return Change(hostPath, ansi, [&](ProfileFile& f) { return f.DeleteKey(section, key); });
+  std::string line = OneLineValue(UpToNul(*value));
+  return Change(hostPath, ansi, [&](ProfileFile& f) { return f.SetValue(section, key, line); });
+}
+
+Status ProfileStore::WriteSection(const std::string& hostPath, const CodePage& ansi,
+                                  std::string_view section,
+                                  const std::optional<std::vector<std::string>>& lines) {
+  section = UpToNul(section);
+  if (!IsWritableSectionName(section))
+    return Status::Failure(profile_error::kInvalidParameter,
+                           "write \"" + hostPath + "\": the section name [" + std::string(section) +
+                               "] cannot be written to a profile file");
+  if (!lines)
+    return Change(hostPath, ansi, [&](ProfileFile& f) { return f.DeleteSection(section); });
+  std::vector<std::string> oneLine;
+  for (const std::string& l : *lines) oneLine.push_back(OneLineValue(UpToNul(l)));
+  return Change(hostPath, ansi, [&](ProfileFile& f) { return f.SetSection(section, oneLine); });
+}
+
+}  // namespace z5

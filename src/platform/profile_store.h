@@ -1,0 +1,113 @@
+// The profile services: read and write values and sections of profile files on host paths, with
+// the rules of the platform's own services (see docs/profile-files.md). Text in and out is UTF-8;
+// the files hold the machine's ANSI code page.
+//
+// Each parsed file stays in memory and is read again only when it changed on disk (size,
+// modification time to the nanosecond, inode). A new key in the last section of a file is
+// appended to it; every other change rewrites the file crash-safely (temporary file, flush,
+// rename). Every change runs under an inter-process lock on the file, from reading it to writing
+// it, so that processes that write the same file never lose each other's keys.
+//
+// A store belongs to one run and is used from one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/error.h"
+#include "platform/profile_file.h"
+
+namespace z5 {
+
+// Platform error codes that the profile services leave (besides the file system's own).
+namespace profile_error {
+inline constexpr int32_t kInvalidData = 13;       // a NUL byte: not a profile file
+inline constexpr int32_t kInvalidParameter = 87;  // a name that would not read back
+inline constexpr int32_t kFileTooLarge = 223;     // larger than ProfileFile::kMaxSize
+}  // namespace profile_error
+
+class ProfileStore {
+ public:
+  struct Options {
+    // Off: every call reads and parses the file again, as the platform's own services do (for
+    // comparison in the benchmarks).
+    bool cache = true;
+    // Off: a new key in the last section rewrites the file too (for comparison).
+    bool append = true;
+    // How many parsed files stay in memory; the least recently used goes first.
+    size_t maxFiles = 16;
+  };
+
+  ProfileStore();
+  explicit ProfileStore(Options options);
+  ~ProfileStore();
+  ProfileStore(const ProfileStore&) = delete;
+  ProfileStore& operator=(const ProfileStore&) = delete;
+
+  // What a read copied: `count` is its length in bytes of the file's code page (0 when nothing
+  // was copied); `lastError` is the error the call leaves (Win32 code 0 when there is none).
+  struct Text {
+    std::string text;
+    size_t count = 0;
+    Status lastError;
+  };
+  struct List {
+    std::vector<std::string> entries;
+    size_t count = 0;
+    Status lastError;
+  };
+
+  // The value of `key` in `section`, cut to `bufferSize` - 1 bytes at a whole character; an
+  // empty stored value copies nothing. A missing file, section or key copies `defaultValue`
+  // (trailing spaces cut, cut the same way). Missing file: last error 2 (3 without its folder).
+  Text GetString(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                 std::string_view key, std::string_view defaultValue, size_t bufferSize);
+  // What GetString copies when the file cannot even be named (a path that does not resolve).
+  static Text DefaultText(const CodePage& ansi, std::string_view defaultValue, size_t bufferSize,
+                          Status lastError);
+
+  // With a value: creates the file, section and key as needed, or replaces the value in place
+  // (a value on several lines is written on one). Without (nullopt): removes the key. Removing
+  // what is missing succeeds and creates nothing.
+  Status WriteString(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                     std::string_view key, std::optional<std::string_view> value);
+  // With lines ("key=value" each): the section's lines become these (an empty list leaves the
+  // header alone), creating the section as needed. Without: removes the section.
+  Status WriteSection(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                      const std::optional<std::vector<std::string>>& lines);
+
+  // The section names, and the lines of one section, as the platform fills a buffer of
+  // `bufferSize` bytes: each entry followed by a NUL, one more NUL at the end; the entries that
+  // do not fit whole are left out, and `count` is then bufferSize - 2. `count` 0: nothing.
+  List GetSectionNames(const std::string& hostPath, const CodePage& ansi, size_t bufferSize);
+  List GetSection(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                  size_t bufferSize);
+
+  // Forgets every parsed file.
+  void Clear();
+
+ private:
+  struct Entry;
+  // The parsed file at `hostPath`, read again when it changed on disk. Fails with the file's
+  // error (2 missing, 3 no folder, 5, 13 NUL bytes, 223, ...); `missingIsEmpty` gives an empty
+  // file for a missing one.
+  Status Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
+              Entry*& entry);
+  // Runs `edit` on the file under the lock and writes what it returns.
+  template <typename Edit>
+  Status Change(const std::string& hostPath, const CodePage& ansi, Edit edit);
+  Status Write(const std::string& hostPath, Entry& entry, ProfileChange change);
+  void Forget(const std::string& hostPath);
+
+  Options options_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+  uint64_t clock_ = 0;  // use counter, for dropping the least recently used file
+};
+
+}  // namespace z5
