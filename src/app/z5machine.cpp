@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exitCode = 0;
   z5::cli::AddInitCommand(app, exitCode);
+  z5::cli::AddLoginCommand(app, exitCode);
+  z5::cli::AddRecordsCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -8,5 +8,9 @@ namespace z5::cli {
 // Each adds its sub-command to the tool; the command runs inside CLI11's callback and reports its
 // exit status through `exitCode`.
 void AddInitCommand(CLI::App& app, int& exitCode);
+// z5machine login: show and change the machine's login profile.
+void AddLoginCommand(CLI::App& app, int& exitCode);
+// z5machine records: the package and file records of the login's account set, read only.
+void AddRecordsCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli

@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "app/machine/commands.h"
+#include "platform/machine.h"
 #include "platform/machine_setup.h"
+#include "services/machine_services_setup.h"
 
 namespace z5::cli {
 
@@ -28,6 +30,12 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     }
     // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
     // the demo product) here.
+    std::unique_ptr<Machine> machine = Machine::Open(*dir);
+    if (Status a = InitAccountServices(*machine, *demo); !a) {
+      std::cerr << "z5machine init: " << a.Text << "\n";
+      exitCode = 1;
+      return;
+    }
     std::cout << "machine ready in " << *dir << (*demo ? " (demo)" : "") << "\n";
   });
 }
