@@ -18,7 +18,8 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
   echo "== tests ($preset)"
-  ctest --preset "$preset"
+  # The account-set tests also run against a throw-away PostgreSQL server.
+  ./scripts/with-postgres.sh ctest --preset "$preset"
 done
 
 # The profile-file parser under libFuzzer, for a bounded time; new inputs go to a throw-away

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   z5::cli::AddCatalogCommand(app, exitCode);
   z5::cli::AddRegCommand(app, exitCode);
   z5::cli::AddIniCommand(app, exitCode);
+  z5::cli::AddLoginCommand(app, exitCode);
+  z5::cli::AddRecordsCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -11,5 +11,9 @@ void AddInitCommand(CLI::App& app, int& exitCode);
 void AddCatalogCommand(CLI::App& app, int& exitCode);
 void AddRegCommand(CLI::App& app, int& exitCode);
 void AddIniCommand(CLI::App& app, int& exitCode);
+// z5machine login: show and change the machine's login profile.
+void AddLoginCommand(CLI::App& app, int& exitCode);
+// z5machine records: the package and file records of the login's account set, read only.
+void AddRecordsCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli

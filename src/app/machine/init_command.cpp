@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/machine_registry_setup.h"
 #include "platform/machine_setup.h"
+#include "services/machine_services_setup.h"
 
 namespace z5::cli {
 
@@ -35,6 +36,7 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       std::unique_ptr<Machine> machine = Machine::Open(*dir);
       s = InitMachineRegistry(*machine, *demo);
       if (s) InitComponentCatalog(*machine, *demo);
+      if (s) s = InitAccountServices(*machine, *demo);
     } catch (const std::exception& e) {
       s = Status::Failure(1, e.what());
     }

@@ -1,0 +1,38 @@
+// The account set: the database that the login properties string names in its entry "Database",
+// either a SQLite file on the machine ("Database=sqlite:C:\Z5\ACCT\DEMO.DB", a Windows path
+// through the machine's drive map) or a PostgreSQL database
+// ("Database=postgresql:host=127.0.0.1 port=5432 dbname=z5", a libpq connection string).
+// Components that keep records in the account set open it here; docs/account-set.md lists its
+// tables.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "components/database.h"
+#include "platform/machine.h"
+
+namespace z5 {
+
+struct AccountSetLocation {
+  DatabaseKind kind = DatabaseKind::kSqlite;
+  // The Windows path of the SQLite file, or the PostgreSQL connection string.
+  std::string target;
+};
+
+// The value of one entry of a login properties string ("key=value;key=value"): the key matched as
+// a whole and without regard to case, the value as written. Empty when there is no such entry.
+std::string LoginPropsEntry(const std::string& propsString, const std::string& key);
+
+// Reads the "Database" entry; throws Z5Error (kDatabaseError) when it is missing or names neither
+// "sqlite:" nor "postgresql:".
+AccountSetLocation ParseAccountSet(const std::string& propsString);
+
+// Opens the account set that the properties string names. A SQLite account set must exist unless
+// `access` is kCreate (then its folder must exist); a PostgreSQL database must exist.
+std::unique_ptr<Database> OpenAccountSet(const std::string& propsString, const Machine& machine,
+                                         DatabaseAccess access = DatabaseAccess::kReadWrite);
+std::unique_ptr<Database> OpenAccountSet(const AccountSetLocation& location, const Machine& machine,
+                                         DatabaseAccess access);
+
+}  // namespace z5

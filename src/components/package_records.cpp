@@ -1,0 +1,111 @@
+#include "components/package_records.h"
+
+namespace z5 {
+
+namespace {
+
+constexpr const char* kTables[] = {
+    "CREATE TABLE IF NOT EXISTS z5pav_packages ("
+    " id {identity},"
+    " name TEXT NOT NULL UNIQUE,"
+    " version TEXT NOT NULL,"
+    " saved_at {timestamp} NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS z5pav_files ("
+    " package_id INTEGER NOT NULL REFERENCES z5pav_packages (id),"
+    " file_name TEXT NOT NULL,"
+    " target_path TEXT NOT NULL,"
+    " setup_type TEXT NOT NULL,"
+    " com_package_name TEXT NOT NULL,"
+    " content {bytes},"
+    " recorded_at {timestamp} NOT NULL,"
+    " PRIMARY KEY (package_id, file_name))",
+};
+
+std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToText(); }
+
+}  // namespace
+
+PackageRecords::PackageRecords(Database& db, bool createTables) : db_(db) {
+  if (createTables)
+    db_.CreateTables({DdlFor(db_.Kind(), kTables[0]), DdlFor(db_.Kind(), kTables[1])});
+  else
+    present_ = db_.TableExists(kPackageTable) && db_.TableExists(kFileTable);
+}
+
+int32_t PackageRecords::SavePackage(const std::string& name, const std::string& version,
+                                    const DateTime& savedAt) {
+  if (name.empty())
+    throw Z5Error(kDatabaseError, "PackageRecords", "the package record has no package name");
+  std::vector<Row> rows = db_.Query(
+      "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
+      "ON CONFLICT (name) DO UPDATE SET version = excluded.version, saved_at = excluded.saved_at "
+      "RETURNING id",
+      {name, version, savedAt});
+  return rows.at(0).at(0).ToLong();
+}
+
+int32_t PackageRecords::PackageId(const std::string& name) {
+  std::vector<Row> rows = present_
+                              ? db_.Query("SELECT id FROM z5pav_packages WHERE name = $1", {name})
+                              : std::vector<Row>{};
+  if (rows.empty())
+    throw Z5Error(kDatabaseError, "PackageRecords",
+                  "there is no package \"" + name + "\" in the account set " + db_.Name());
+  return rows[0][0].ToLong();
+}
+
+void PackageRecords::SaveFile(const FileRecord& file) {
+  if (file.fileName.empty())
+    throw Z5Error(kDatabaseError, "PackageRecords", "the file record has no file name");
+  Transaction tx(db_);
+  if (db_.Query("SELECT 1 FROM z5pav_packages WHERE id = $1", {file.packageId}).empty())
+    throw Z5Error(kDatabaseError, "PackageRecords",
+                  "there is no package with id " + std::to_string(file.packageId) +
+                      " in the account set " + db_.Name() + " to record the file " + file.fileName +
+                      " in");
+  db_.Execute(
+      "INSERT INTO z5pav_files (package_id, file_name, target_path, setup_type, "
+      "com_package_name, content, recorded_at) VALUES ($1, $2, $3, $4, $5, $6, $7) "
+      "ON CONFLICT (package_id, file_name) DO UPDATE SET target_path = excluded.target_path, "
+      "setup_type = excluded.setup_type, com_package_name = excluded.com_package_name, "
+      "content = excluded.content, recorded_at = excluded.recorded_at",
+      {file.packageId, file.fileName, file.targetPath, file.setupType, file.comPackageName,
+       file.content ? Variant(*file.content) : Variant(Null()), file.recordedAt});
+  tx.Commit();
+}
+
+std::vector<PackageRow> PackageRecords::Packages() {
+  std::vector<PackageRow> out;
+  if (!present_) return out;
+  for (const Row& r :
+       db_.Query("SELECT id, name, version, saved_at FROM z5pav_packages ORDER BY id"))
+    out.push_back({r[0].ToLong(), Text(r[1]), Text(r[2]), Text(r[3])});
+  return out;
+}
+
+std::vector<FileRow> PackageRecords::Files(int32_t packageId) {
+  std::vector<FileRow> out;
+  if (!present_) return out;
+  for (const Row& r :
+       db_.Query("SELECT package_id, file_name, target_path, setup_type, com_package_name, "
+                 "length(content), recorded_at FROM z5pav_files WHERE package_id = $1 "
+                 "ORDER BY file_name",
+                 {packageId})) {
+    FileRow row{r[0].ToLong(), Text(r[1]),   Text(r[2]), Text(r[3]),
+                Text(r[4]),    std::nullopt, Text(r[6])};
+    if (!r[5].IsNull()) row.contentSize = static_cast<int64_t>(r[5].ToDouble());
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::optional<Variant> PackageRecords::FileContent(int32_t packageId, const std::string& fileName) {
+  if (!present_) return std::nullopt;
+  std::vector<Row> rows =
+      db_.Query("SELECT content FROM z5pav_files WHERE package_id = $1 AND file_name = $2",
+                {packageId, fileName});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0];
+}
+
+}  // namespace z5

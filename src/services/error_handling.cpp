@@ -1,0 +1,21 @@
+#include "services/error_handling.h"
+
+#include <new>
+
+namespace z5 {
+
+ErrRecord CaughtError() {
+  try {
+    throw;
+  } catch (const Z5Error& e) {
+    return e.Record();
+  } catch (const std::bad_alloc&) {
+    return {7, "Z5PAVInstall", "Out of memory", {}, 0};
+  } catch (const std::exception& e) {
+    return {51, "Z5PAVInstall", std::string("Internal error: ") + e.what(), {}, 0};
+  } catch (...) {
+    return {51, "Z5PAVInstall", "Internal error", {}, 0};
+  }
+}
+
+}  // namespace z5

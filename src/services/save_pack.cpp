@@ -1,0 +1,107 @@
+#include "services/save_pack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "components/pack_components.h"
+#include "services/error_handling.h"
+
+namespace z5 {
+
+namespace {
+
+constexpr const char* kPackUpdateProgId = "Z5MPAVInstall.clsPackUpdate";
+constexpr const char* kPackInfoProgId = "Z5MPAVInstall.clsPackInfo";
+
+}  // namespace
+
+bool clsSavePack::Guarded(const std::string& procedure, const std::function<void()>& body,
+                          const FailureMessage& message) {
+  DiagnosticScope scope(ctx_.trace, procedure);
+  const ErrRecord callerError = ctx_.Err;
+  try {
+    body();
+    scope.Done();
+    return true;
+  } catch (...) {
+    // The error path: the error is the current one while the scope closes and the line is made.
+    ctx_.Err = CaughtError();
+    scope.Failed();
+    std::vector<Variant> args{ctx_.lang.LoadLangString(ctx_.Err.Description)};
+    ctx_.steps.LogStep(message(args), true);
+    // Handled here: the caller's own error record comes back as it was.
+    ctx_.Err = callerError;
+    return false;
+  }
+}
+
+bool clsSavePack::SavePack(Collection& dctPackInfo) {
+  return Guarded(
+      "Z5PAVInstall.clsSavePack.SavePack",
+      [&] {
+        auto update = ctx_.factory.CreateAs<IPackUpdate>(kPackUpdateProgId);
+        update->SavePack(mmts_.GetPropsString(), dctPackInfo);
+      },
+      [&](const std::vector<Variant>& args) {
+        return ctx_.lang.FormatLangString("保存部署包信息到账套时出现错误: %1", args);
+      });
+}
+
+int32_t clsSavePack::GetPackID(const std::string& PackName) {
+  int32_t id = 0;
+  bool found = Guarded(
+      "Z5PAVInstall.clsSavePack.GetPackID",
+      [&] {
+        auto info = ctx_.factory.CreateAs<IPackInfo>(kPackInfoProgId);
+        std::string name = PackName;
+        id = info->GetPackID(mmts_.GetPropsString(), name).ToLong();
+      },
+      [&](const std::vector<Variant>& args) {
+        return ctx_.lang.FormatLangString("取部署包ID时出现错误: %1", args);
+      });
+  return found ? id : 0;
+}
+
+bool clsSavePack::SaveFile(Collection& dctFileInfo) {
+  return Guarded(
+      "Z5PAVInstall.clsSavePack.SaveFile",
+      [&] {
+        std::string path = dctFileInfo.Get("FilePath").ToText();
+        dctFileInfo.Set("FData", ReadFileBytes(path));
+        dctFileInfo.Set("FFileDateTime", DateTime::Now());
+        auto update = ctx_.factory.CreateAs<IPackUpdate>(kPackUpdateProgId);
+        update->SaveFile(mmts_.GetPropsString(), dctFileInfo);
+      },
+      [&](const std::vector<Variant>& args) {
+        return ctx_.lang.FormatLangString("保存文件到账套时出现错误: %1", args);
+      });
+}
+
+Variant clsSavePack::ReadFileBytes(const std::string& path) {
+  const Variant none = int16_t{0};
+  std::string host = ctx_.files.Host(path);
+  if (host.empty()) return none;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return none;
+  Bytes bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done != bytes.size()) bytes.clear();  // shrank or failed while being read: unreadable
+  }
+  close(fd);
+  if (bytes.empty()) return none;
+  return bytes;
+}
+
+}  // namespace z5
