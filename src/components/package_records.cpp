@@ -26,10 +26,12 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToTex
 }  // namespace
 
 PackageRecords::PackageRecords(Database& db, bool createTables) : db_(db) {
-  if (createTables)
+  // Looking first spares every later user the writers' lock that creating takes.
+  present_ = db_.TableExists(kPackageTable) && db_.TableExists(kFileTable);
+  if (!present_ && createTables) {
     db_.CreateTables({DdlFor(db_.Kind(), kTables[0]), DdlFor(db_.Kind(), kTables[1])});
-  else
-    present_ = db_.TableExists(kPackageTable) && db_.TableExists(kFileTable);
+    present_ = true;
+  }
 }
 
 int32_t PackageRecords::SavePackage(const std::string& name, const std::string& version,

@@ -123,14 +123,15 @@ Database& ShareProps::Store() {
   if (stat(path.c_str(), &st) == 0 && st.st_uid == geteuid() &&
       (st.st_mode & 0777) != kEveryoneWritesFile)
     chmod(path.c_str(), kEveryoneWritesFile);
-  store_->CreateTables(
-      {"CREATE TABLE IF NOT EXISTS shared_props ("
-       " process_id INTEGER NOT NULL,"
-       " name TEXT NOT NULL,"
-       " kind INTEGER NOT NULL,"
-       " value,"
-       " saved_at TEXT NOT NULL,"
-       " PRIMARY KEY (process_id, name))"});
+  if (!store_->TableExists("shared_props"))
+    store_->CreateTables(
+        {"CREATE TABLE IF NOT EXISTS shared_props ("
+         " process_id INTEGER NOT NULL,"
+         " name TEXT NOT NULL,"
+         " kind INTEGER NOT NULL,"
+         " value,"
+         " saved_at TEXT NOT NULL,"
+         " PRIMARY KEY (process_id, name))"});
   return *store_;
 }
 
