@@ -1,5 +1,7 @@
 #include "platform/cls_ini.h"
 
+#include "platform/registry_platform.h"
+
 #include <utility>
 
 namespace z5 {
@@ -19,27 +21,9 @@ clsINI::~clsINI() {
 }
 
 std::string clsINI::SystemMessage(int32_t code) {
-  static const std::pair<int32_t, const char*> kTexts[] = {
-      {2, "The system cannot find the file specified."},
-      {3, "The system cannot find the path specified."},
-      {5, "Access is denied."},
-      {6, "The handle is invalid."},
-      {8, "Not enough memory resources are available to process this command."},
-      {13, "The data is invalid."},
-      {32, "The process cannot access the file because it is being used by another process."},
-      {53, "The network path was not found."},
-      {80, "The file exists."},
-      {87, "The parameter is incorrect."},
-      {112, "There is not enough space on the disk."},
-      {123, "The filename, directory name, or volume label syntax is incorrect."},
-      {145, "The directory is not empty."},
-      {183, "Cannot create a file when that file already exists."},
-      {223, "The file size exceeds the limit allowed and cannot be saved."},
-      {1117, "The request could not be performed because of an I/O device error."},
-  };
-  for (const auto& [c, text] : kTexts)
-    if (c == code) return std::string(text) + "\r\n";
-  return "";
+  std::string text;
+  int32_t lastError = 0;
+  return FormatSystemMessage(code, text, lastError) ? text : "";
 }
 
 void clsINI::ClearError() {
