@@ -168,6 +168,8 @@ TEST_F(Z5MachineCheck, NamesTheOneThingWrongWithEachList) {
   for (const Case& c : cases) {
     ProgramResult r = Check(c.list);
     EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.out << r.err;
+    // A refused machine has no middleware folder to show.
+    EXPECT_EQ(r.out.find("Middleware folder VERSION ERROR"), std::string::npos) << r.out;
     std::vector<std::string> problems = Problems(r.out);
     ASSERT_EQ(problems.size(), 1u) << c.what << "\n" << r.out;
     EXPECT_EQ(problems[0].rfind(c.finding, 0), 0u) << c.what << "\n" << problems[0];
@@ -219,6 +221,7 @@ TEST_F(Z5MachineCheck, PassesAListThatInstallsCleanly) {
             std::string::npos)
       << r.out;
   EXPECT_FALSE(HostExists(dir / "m/drive_c/Z5/CLIENT/A-COPY.TXT"));
+  EXPECT_EQ(Check(list, {"--app", dir / "pkg"}).exitCode, 0);
 }
 
 TEST_F(Z5MachineCheck, NotesLikelyMistakesWithoutFailing) {

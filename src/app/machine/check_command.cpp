@@ -58,15 +58,15 @@ int Run(const CheckOptions& o) {
 void AddCheckCommand(CLI::App& app, int& exitCode) {
   auto* cmd = app.add_subcommand(
       "check",
-      "Report every entry of an install list that would be skipped or fail on the machine that "
-      "Z5_MACHINE names, without installing anything");
+      "Report the entries of an install list that would be skipped or fail, installing nothing "
+      "(machine from Z5_MACHINE)");
   auto o = std::make_shared<CheckOptions>();
   cmd->add_option("LIST", o->list,
                   "The install list: a host path, or a Windows path of the machine")
       ->required();
   cmd->add_option("--app", o->app,
-                  "The Windows folder that %APP% stands for (default: the list's folder, as when "
-                  "the package installs itself through its Z5PAVInstall link)");
+                  "The folder that %APP% stands for, a Windows or host path (default: the list's "
+                  "folder, as when the package installs itself through its Z5PAVInstall link)");
   cmd->callback([o, &exitCode] { exitCode = Run(*o); });
 }
 

@@ -43,35 +43,23 @@ constexpr const char* kPathNotFound = "PATH NOT FOUND";
 struct ProductPart {
   const char* key;
   const char* name;
+  Placeholder placeholder;
 };
 // The installed product's parts in the order of the product folder table.
 constexpr std::array<ProductPart, 6> kProductParts = {{
-    {"SOFTWARE\\VORANTE\\VXMIDDLEWARE", "middleware"},
-    {"SOFTWARE\\VORANTE\\VXPRODUCT", "client"},
-    {"SOFTWARE\\VORANTE\\VXWEBSERVER", "web server"},
-    {"SOFTWARE\\VORANTE\\VXPAV", "PAV"},
-    {"SOFTWARE\\VORANTE\\Z5NetSite", "net site"},
-    {"SOFTWARE\\VORANTE\\Z5NetClient", "net client"},
+    {"SOFTWARE\\VORANTE\\VXMIDDLEWARE", "middleware", Placeholder::kMiddleware},
+    {"SOFTWARE\\VORANTE\\VXPRODUCT", "client", Placeholder::kProduct},
+    {"SOFTWARE\\VORANTE\\VXWEBSERVER", "web server", Placeholder::kWebServer},
+    {"SOFTWARE\\VORANTE\\VXPAV", "PAV", Placeholder::kPav},
+    {"SOFTWARE\\VORANTE\\Z5NetSite", "net site", Placeholder::kNetSite},
+    {"SOFTWARE\\VORANTE\\Z5NetClient", "net client", Placeholder::kNetClient},
 }};
 
 // The position of a product placeholder in the product folder table; -1 for the others.
 int ProductIndex(Placeholder p) {
-  switch (p) {
-    case Placeholder::kMiddleware:
-      return 0;
-    case Placeholder::kProduct:
-      return 1;
-    case Placeholder::kWebServer:
-      return 2;
-    case Placeholder::kPav:
-      return 3;
-    case Placeholder::kNetSite:
-      return 4;
-    case Placeholder::kNetClient:
-      return 5;
-    default:
-      return -1;
-  }
+  for (size_t i = 0; i < kProductParts.size(); ++i)
+    if (kProductParts[i].placeholder == p) return static_cast<int>(i);
+  return -1;
 }
 
 std::string PlaceholderName(Placeholder p) {
@@ -200,7 +188,6 @@ class PackageChecker {
                       ? registry_.Read(keys_[i], "Path", kPathNotFound)
                       : kVersionError;
     }
-    report_.middlewareFolder = paths_[0];
     if (paths_[0] == kVersionError) {
       Problem("[Common]", "the machine would be refused: " +
                               (installedVersion.empty()
@@ -214,6 +201,7 @@ class PackageChecker {
       Problem("[Common]", "the machine would be refused: " + keys_[0] + " has no Path");
       return false;
     }
+    report_.middlewareFolder = paths_[0];
     return true;
   }
 
@@ -528,7 +516,8 @@ PackageCheckReport CheckPackage(const Machine& machine, const std::string& listP
                                 const std::string& appFolder) {
   PackageCheckReport report;
   LocateList(listPath, report);
-  if (!appFolder.empty()) report.appFolder = appFolder;
+  if (!appFolder.empty())
+    report.appFolder = appFolder[0] == '/' ? Machine::ToWindows(appFolder) : appFolder;
   PackageChecker(machine, report).Run();
   return report;
 }

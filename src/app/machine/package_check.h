@@ -28,6 +28,7 @@ struct PackageCheckReport {
   std::string appFolder;
   std::string version;
   std::string packName;
+  // The middleware folder; empty when the machine would be refused.
   std::string middlewareFolder;
   // The entries that the walk over [Files] reaches.
   int32_t entries = 0;
@@ -37,9 +38,10 @@ struct PackageCheckReport {
 };
 
 // Checks the install list at `listPath` (a Windows path of the machine, or a host path) on
-// `machine`. `appFolder` is the Windows folder that "%APP%" stands for, the installer's own folder
-// at install time; empty means the list's folder, as when the package installs itself through
-// its "Z5PAVInstall" link. Reads only; never throws for a fault of the list or the machine.
+// `machine`. `appFolder` is the folder that "%APP%" stands for, the installer's own folder at
+// install time (a Windows path, or a host path that goes through the Z: drive); empty means the
+// list's folder, as when the package installs itself through its "Z5PAVInstall" link. Reads only;
+// never throws for a fault of the list or the machine.
 PackageCheckReport CheckPackage(const Machine& machine, const std::string& listPath,
                                 const std::string& appFolder);
 
