@@ -15,5 +15,7 @@ void AddIniCommand(CLI::App& app, int& exitCode);
 void AddLoginCommand(CLI::App& app, int& exitCode);
 // z5machine records: the package and file records of the login's account set, read only.
 void AddRecordsCommand(CLI::App& app, int& exitCode);
+// z5machine check LIST: the entries of an install list that would be skipped or fail.
+void AddCheckCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli
