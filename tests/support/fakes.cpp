@@ -66,16 +66,17 @@ void MapRegistryReader::Put(const std::string& keyPath, const std::string& value
   values_[UCase(keyPath) + "|" + UCase(valueName)] = value;
 }
 
-TestMachine::TestMachine(int codePage) {
+TestMachine::TestMachine(int codePage, const MachinePreparation& prepare) {
   MachineSetupOptions options;
   options.CodePage = codePage;
   Status s = InitMachine(temp_ / "machine", options);
   if (!s) throw std::runtime_error("InitMachine: " + s.Text);
+  if (prepare) prepare(temp_ / "machine");
   machine_ = Machine::Open(temp_ / "machine");
 }
 
-TestContext::TestContext(int codePage)
-    : machine(codePage),
+TestContext::TestContext(int codePage, const MachinePreparation& prepare)
+    : machine(codePage, prepare),
       ctx(machine.Get(), factory, registry, ui, lang, steps, trace, profiles,
           Machine::ToWindows(machine.Root() + "/app")) {}
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,10 +95,14 @@ class RecordingDiagnosticLog : public DiagnosticLog {
   int32_t last_ = 0;
 };
 
-// A fresh machine in a temporary folder (code page 936 unless told), opened.
+// What a test does to a fresh machine folder before the machine is opened (the opened machine
+// keeps the facts of machine.ini as they were when it was opened).
+using MachinePreparation = std::function<void(const std::string& root)>;
+
+// A fresh machine in a temporary folder (code page 936 unless told), prepared, then opened.
 class TestMachine {
  public:
-  explicit TestMachine(int codePage = 936);
+  explicit TestMachine(int codePage = 936, const MachinePreparation& prepare = nullptr);
   const Machine& Get() const { return *machine_; }
   const std::string& Root() const { return machine_->Root(); }
   // The host path of a Windows path on this machine.
@@ -111,7 +116,7 @@ class TestMachine {
 
 // A machine with every service of a run faked; `ctx` is what code under test receives.
 struct TestContext {
-  explicit TestContext(int codePage = 936);
+  explicit TestContext(int codePage = 936, const MachinePreparation& prepare = nullptr);
   TestMachine machine;
   ComponentFactory factory;
   MapRegistryReader registry;
