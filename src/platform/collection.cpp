@@ -15,8 +15,8 @@ struct JsonError {
   std::string message;
 };
 
-Variant FromJson(const nlohmann::json& value, const std::string& where) {
-  using nlohmann::json;
+Variant FromJson(const nlohmann::ordered_json& value, const std::string& where) {
+  using json = nlohmann::ordered_json;
   switch (value.type()) {
     case json::value_t::null:
       return Null{};
@@ -100,9 +100,9 @@ bool Collection::Remove(const std::string& key) {
 }
 
 Status Collection::LoadFromJson(std::string_view json) {
-  nlohmann::json doc;
+  nlohmann::ordered_json doc;
   try {
-    doc = nlohmann::json::parse(json);
+    doc = nlohmann::ordered_json::parse(json);
   } catch (const nlohmann::json::parse_error& e) {
     return Status::Failure(13, std::string("not valid JSON: ") + e.what());
   }

@@ -66,6 +66,11 @@ TEST(Collection, LoadsJsonFiles) {
   auto inner = std::dynamic_pointer_cast<Collection>(c.GetObject("Inner"));
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->Get("x").ToLong(), 1);
+  // New keys follow in the order of the file, after the keys that were there.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : c.Entries()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Count", "ClassID", "Big", "Ratio", "Active", "Nothing",
+                                            "Names", "Inner"}));
 }
 
 TEST(Collection, BadJsonChangesNothingAndSaysWhy) {
