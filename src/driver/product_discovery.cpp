@@ -12,20 +12,27 @@ namespace z5 {
 
 namespace {
 
-struct ProductPart {
-  const char* key;
-  const char* logText;  // nullptr: not logged
+// The registry keys of ProductPaths, by position: middleware, client, web server, platform, net
+// site, net client.
+constexpr std::array<const char*, 6> kProductKeys = {
+    "SOFTWARE\\VORANTE\\VXMIDDLEWARE", "SOFTWARE\\VORANTE\\VXPRODUCT",
+    "SOFTWARE\\VORANTE\\VXWEBSERVER",  "SOFTWARE\\VORANTE\\VXPAV",
+    "SOFTWARE\\VORANTE\\Z5NetSite",    "SOFTWARE\\VORANTE\\Z5NetClient",
 };
 
-// By position of ProductPaths: middleware, client, web server, platform, net site, net client.
-constexpr std::array<ProductPart, 6> kProductParts = {{
-    {"SOFTWARE\\VORANTE\\VXMIDDLEWARE", "Vorante Z/5 中间层安装路径为："},
-    {"SOFTWARE\\VORANTE\\VXPRODUCT", "Vorante Z/5 客户端安装路径为："},
-    {"SOFTWARE\\VORANTE\\VXWEBSERVER", "Vorante Z/5 WEB服务器安装路径为："},
-    {"SOFTWARE\\VORANTE\\VXPAV", "Vorante Z/5 PAV安装路径为："},
-    {"SOFTWARE\\VORANTE\\Z5NetSite", nullptr},
-    {"SOFTWARE\\VORANTE\\Z5NetClient", nullptr},
-}};
+// The log line's text before the folder of the four main parts.
+std::string PartLogText(Localizer& lang, size_t position) {
+  switch (position) {
+    case 0:
+      return lang.LoadLangString("Vorante Z/5 中间层安装路径为：");
+    case 1:
+      return lang.LoadLangString("Vorante Z/5 客户端安装路径为：");
+    case 2:
+      return lang.LoadLangString("Vorante Z/5 WEB服务器安装路径为：");
+    default:
+      return lang.LoadLangString("Vorante Z/5 PAV安装路径为：");
+  }
+}
 
 }  // namespace
 
@@ -40,9 +47,9 @@ void modMain::DiscoverProductPaths() {
   ResumeNext([&] {
     clsRegistry reg(ctx_.machine);
     reg.ClassKey(regroot::kLocalMachine);
-    for (size_t i = 0; i < kProductParts.size(); ++i) {
+    for (size_t i = 0; i < kProductKeys.size(); ++i) {
       ResumeNext([&] {
-        std::string key = kProductParts[i].key;
+        std::string key = kProductKeys[i];
         if (editionKeys) key += "\\" + edition;
         reg.SectionKey(key);
         reg.ValueType(static_cast<int32_t>(regtype::kSz));
@@ -61,13 +68,9 @@ void modMain::DiscoverProductPaths() {
       });
     }
   });
-  for (size_t i = 0; i < kProductParts.size(); ++i) {
-    if (!kProductParts[i].logText) continue;
-    ResumeNext([&] {
-      ctx_.steps.LogStep(
-          ctx_.lang.LoadLangString(kProductParts[i].logText) + state_.ProductPaths[i], false);
-    });
-  }
+  for (size_t i = 0; i < 4; ++i)
+    ResumeNext(
+        [&] { ctx_.steps.LogStep(PartLogText(ctx_.lang, i) + state_.ProductPaths[i], false); });
 }
 
 bool modMain::MachineRefused() const {
