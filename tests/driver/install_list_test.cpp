@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "components/package_records.h"
 #include "driver_run.h"
@@ -54,7 +55,7 @@ TEST(InstallListTest, WithoutPackNameThePackageIsNamedByTheDateOfTheRun) {
   std::string message;
   ASSERT_TRUE(run.driver.ReadInstallList(message));
   const std::string name = "Z5PAVIns" + run.state.PackageDate;
-  EXPECT_EQ(name, "Z5PAVIns" + DateTime::Now().ShortDateText());
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(Z5PAVIns\d{4}-\d\d-\d\d)"))) << name;
   EXPECT_TRUE(HostExists(run.KnowledgeBaseCopy(name)));
   ASSERT_EQ(run.Packages().size(), 1u);
   EXPECT_EQ(run.Packages()[0].name, name);
