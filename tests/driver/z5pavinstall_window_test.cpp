@@ -2,13 +2,13 @@
 // works, then the result window with the run's result lines in order, closed with its button.
 // Screenshots of both windows are kept in <build>/ui-screenshots.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "install_run_e2e.h"
 #include "platform/host_files.h"
@@ -51,6 +51,30 @@ class WindowRunE2E : public InstallRunE2E {
     return -1;
   }
 
+  // Starts a program in the background with these settings added to the environment. Everything
+  // is prepared before the fork, so the child only executes.
+  static pid_t Start(const std::vector<std::string>& args,
+                     const std::vector<std::string>& settings) {
+    std::vector<std::string> env = settings;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);  // the first setting of a name wins
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static int ExitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
   PrivateXServer x;
 };
 
@@ -65,11 +89,9 @@ TEST_F(WindowRunE2E, ProgressAndResultWindowsOfARealRun) {
   // that its progress window stays up for the screenshot.
   auto logLock = std::make_unique<HostFileLock>(Host("C:\\Windows\\Z5PAVINSTALL.LOG"));
   ASSERT_TRUE(logLock->Result().Ok());
-  ProgramResult run;
-  std::thread installer([&] {
-    run = RunProgram("/usr/bin/timeout", {"60", BinaryPath("z5pavinstall"), list},
-                     {{"Z5_MACHINE", MachineRoot()}, {"Z5_UI", "gui"}, {"DISPLAY", x.Display()}});
-  });
+  pid_t installer = Start({"/usr/bin/timeout", "60", BinaryPath("z5pavinstall"), list},
+                          {"Z5_MACHINE=" + MachineRoot(), "Z5_UI=gui", "DISPLAY=" + x.Display()});
+  ASSERT_GT(installer, 0);
   std::string progress = WaitForWindow("Z5Setup");
   EXPECT_FALSE(progress.empty()) << "no progress window";
   if (!progress.empty()) {
@@ -93,9 +115,8 @@ TEST_F(WindowRunE2E, ProgressAndResultWindowsOfARealRun) {
     X({"xdotool", "mousemove", "--window", result, std::to_string(width - 15),
        std::to_string(height - 20), "click", "1"});
   }
-  installer.join();
-
-  EXPECT_EQ(run.exitCode, 1) << run.err;  // ended by the button, not by the time limit (124)
+  // Ended by the button, not by the time limit (124).
+  EXPECT_EQ(ExitStatus(installer), 1);
   std::vector<std::string> steps = LogSections().at(0).Steps();
   ASSERT_EQ(steps.size(), 9u);
   EXPECT_EQ(steps[7].rfind("拷贝文件 " + list + " 时出现错误:", 0), 0u) << steps[7];
