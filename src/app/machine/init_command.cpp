@@ -3,6 +3,7 @@
 
 #include "app/machine/commands.h"
 #include "components/component_catalog.h"
+#include "driver/demo_product.h"
 #include "platform/machine.h"
 #include "platform/machine_registry_setup.h"
 #include "platform/machine_setup.h"
@@ -37,6 +38,7 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       s = InitMachineRegistry(*machine, *demo);
       if (s) InitComponentCatalog(*machine, *demo);
       if (s) s = InitAccountServices(*machine, *demo);
+      if (s) s = InitDemoProduct(*machine, *demo);
     } catch (const std::exception& e) {
       s = Status::Failure(1, e.what());
     }

@@ -1,0 +1,29 @@
+// z5pavinstall: installs the deployment package whose install list the command line names, or
+// the list beside the program. The exit status tells how the run ended (see docs/install-log.md).
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "driver/install_run.h"
+#include "platform/machine.h"
+#include "platform/program_location.h"
+
+int main(int argc, char** argv) {
+  z5::InstallRun::Options options;
+  options.commandLine = z5::JoinArguments(argc, argv);
+  try {
+    options.machineRoot = z5::Machine::DefaultRoot();
+    options.programFolder = z5::ProgramHostFolder(argc > 0 ? argv[0] : "z5pavinstall");
+    z5::InstallRun run(options);
+    int status = run.Main();
+    if (status == static_cast<int>(z5::RunExit::kUnexpectedError)) {
+      const z5::ErrRecord& e = run.UnexpectedError();
+      std::fprintf(stderr, "z5pavinstall: the install run stopped with error %d (%s): %s\n",
+                   e.Number, e.Source.c_str(), e.Description.c_str());
+    }
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "z5pavinstall: %s\n", e.what());
+    return static_cast<int>(z5::RunExit::kUnexpectedError);
+  }
+}

@@ -1,0 +1,28 @@
+// The end of every run: the list and the log closed, the progress window unloaded, the result
+// window shown when the run collected result lines, and the program ended.
+#include "driver/form_resources.h"
+#include "driver/mod_main.h"
+#include "services/error_handling.h"
+#include "ui/frm_log.h"
+
+namespace z5 {
+
+void modMain::FinishAndExit(RunExit exit) {
+  // The reader of the install list is released: it names no file any more.
+  ResumeNext([&] { state_.InstallListIni.Filename(""); });
+  ResumeNext([&] { state_.Log.WriteLogFooter(); });
+  ResumeNext([&] { state_.ProgressWindow.Unload(); });
+  const TextList* results = state_.Log.ResultList();
+  if (results && results->Count() >= 1) {
+    ResumeNext([&] {
+      frmLog window(ctx_.ui, ctx_.lang, FormResourcesOf(mmts_));
+      window.Load();
+      window.ClearList();
+      for (int32_t i = 1; i <= results->Count(); ++i) window.AddList(results->Item(i));
+      window.Show();
+    });
+  }
+  throw RunEnd{exit};
+}
+
+}  // namespace z5

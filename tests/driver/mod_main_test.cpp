@@ -1,0 +1,217 @@
+// The run from start to end: the login, the edition code, each way the run ends with its exit
+// status, the walk over the entries with its gaps, and the progress it shows.
+#include "driver/mod_main.h"
+
+#include <gtest/gtest.h>
+
+#include "driver_run.h"
+
+namespace z5::test {
+namespace {
+
+const char* kList = "C:\\PKG\\Z5PAVINSTALL.LST";
+
+std::string ListWith(const std::string& files, const std::string& version = "QRA_5.0") {
+  return "[Common]\r\nVersion=" + version + "\r\nPackName=PKG\r\n[Files]\r\n" + files +
+         "[A]\r\nTargetPath=%VXMIDDLEWARE%\\BIN\r\nSourceName=a.dll\r\n"
+         "[B]\r\nTargetPath=C:\\B\r\nSourceName=b.txt\r\nTargetName= b2.txt \r\n"
+         "[C]\r\nTargetPath=C:\\C\r\nSourceName=c.txt\r\n"
+         "[NOTARGET]\r\nSourceName=n.txt\r\n";
+}
+
+TEST(ModMainTest, LoginDecidesTheEditionFromTheListBesideTheProgram) {
+  struct Case {
+    const char* beside;  // nullptr: no list beside the program
+    const char* edition;
+  } cases[] = {
+      {"[Common]\r\nVersion=QRA_5.0\r\n", "QRA"},
+      {"[Common]\r\nVersion=QRB_7\r\n", "QRB"},
+      {"[Common]\r\nVersion=QRC\r\n", "QRC"},
+      {"[Common]\r\nVersion=qra_5.0\r\n", "QRC"},
+      {"[Common]\r\nVersion=QR\r\n", "QRC"},
+      {"[Common]\r\nVersion=\r\n", "QRC"},
+      {nullptr, "QRC"},
+  };
+  for (const Case& c : cases) {
+    // The list named on the command line has another edition: the one beside the program counts.
+    DriverRun run(kList);
+    run.Write(kList, ListWith("", "QRB_5.0"));
+    if (c.beside) run.Write("C:\\APP\\Z5PAVINSTALL.LST", c.beside);
+    run.session.login->result = int32_t{0};
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kLoginFailed));
+    ASSERT_EQ(run.session.login->calls.size(), 1u);
+    EXPECT_EQ(run.session.login->calls[0].edition, c.edition) << (c.beside ? c.beside : "none");
+    EXPECT_EQ(run.session.login->calls[0].callerCode, "alctk");
+    EXPECT_EQ(run.session.login->calls[0].callerName, "Z/5PAVInstall");
+  }
+}
+
+TEST(ModMainTest, AFailedLoginEndsTheProgramWithNothingShownOrLogged) {
+  for (bool throws : {false, true}) {
+    DriverRun run(kList);
+    run.Write(kList, ListWith("File 1=A\r\n"));
+    // Not logged in, or the login component cannot even be made.
+    std::optional<ComponentFactory::Override> unregistered;
+    if (throws)
+      unregistered.emplace(run.t.factory, "VXLogin.clsLogin", nullptr);
+    else
+      run.session.login->result = int32_t{0};
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kLoginFailed));
+    EXPECT_FALSE(run.t.ui.progressShown);
+    EXPECT_TRUE(run.t.ui.statuses.empty());
+    EXPECT_TRUE(run.t.ui.messages.empty());
+    EXPECT_EQ(run.state.Log.LogFile(), "");
+    EXPECT_FALSE(HostExists(run.t.machine.Host("C:\\Windows\\Z5PAVINSTALL.LOG")));
+  }
+}
+
+TEST(ModMainTest, AnInvalidListIsShownAndLeavesHeaderTwoStepsAndTheFooter) {
+  const char* lists[] = {
+      nullptr,                           // no file
+      "[Common]\r\nPackName=PKG\r\n",    // no Version
+      "[Common]\r\nVersion=\r\n",        // empty
+      "[Common]\r\nVersion=TORVIK\r\n",  // the sentinel itself
+      "[Files]\r\nFile 1=A\r\n[A]\r\nTargetPath=C:\\A\r\n",
+  };
+  const std::string message = "没有读取到格式正确的安装配置文件，安装无法进行";
+  for (const char* list : lists) {
+    SCOPED_TRACE(list ? list : "no file");
+    DriverRun run("  C:\\PKG\\Z5PAVINSTALL.LST  ");
+    run.Middleware();
+    if (list) run.Write(kList, list);
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kListInvalid));
+    ASSERT_EQ(run.t.ui.messages.size(), 1u);
+    EXPECT_EQ(run.t.ui.messages[0].text, message);
+    EXPECT_EQ(run.t.ui.messages[0].style, 48);
+    EXPECT_EQ(run.t.ui.messages[0].title, "Z/5 PAV 安装程序");
+    EXPECT_EQ(run.Steps(), (std::vector<std::string>{"Read Config File : " + std::string(kList),
+                                                     "Read Failed : " + message}));
+    EXPECT_TRUE(run.LogHas("IsSystemAdminstrator"));
+    EXPECT_TRUE(run.LogHas("End Time"));
+    EXPECT_EQ(run.t.ui.resultWindows, 0);
+    EXPECT_FALSE(run.t.ui.progressShown);  // unloaded
+    EXPECT_EQ(run.t.ui.statuses, std::vector<std::string>{"正在准备安装..."});
+  }
+}
+
+TEST(ModMainTest, WalkInstallsEntriesInOrderUpToTheTenthMissingNumber) {
+  struct Case {
+    const char* files;
+    std::vector<std::string> installing;
+    std::pair<int, int> progress;
+  } cases[] = {
+      {"File 1=A\r\nFile 2=B\r\nFile 12=C\r\n",
+       {"正在安装 A.DLL ", "正在安装 B2.TXT ", "正在安装 C.TXT "},
+       {3, 3}},
+      {"File 1=A\r\nFile 12=C\r\n", {"正在安装 A.DLL "}, {1, 1}},
+      // An empty value is a missing entry; an entry without a target path is passed over.
+      {"File 1=A\r\nFile 2=\r\nFile 3=NOTARGET\r\nFile 4=C\r\n",
+       {"正在安装 A.DLL ", "正在安装 C.TXT "},
+       {3, 3}},
+      {"", {}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    DriverRun run(kList);
+    run.Middleware();
+    run.Write(kList, ListWith(c.files));
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+    std::vector<std::string> statuses{"正在准备安装..."};
+    statuses.insert(statuses.end(), c.installing.begin(), c.installing.end());
+    statuses.push_back("安装完毕");
+    EXPECT_EQ(run.t.ui.statuses, statuses);
+    EXPECT_EQ(run.t.ui.progress, c.progress);
+    EXPECT_EQ(run.t.ui.resultWindows, 0);
+    EXPECT_TRUE(run.t.ui.messages.empty());
+    EXPECT_EQ(run.t.ui.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(run.LogHas("End Time"));
+  }
+}
+
+TEST(ModMainTest, EveryEntryGetsThePackageIdAndTheSameCollection) {
+  struct Seen {
+    std::string file;
+    int32_t packId;
+    Collection* collection;
+  };
+  std::vector<Seen> seen;
+  DriverRun run(kList, [&](InstallServices&, const std::string& File, int32_t PackID,
+                           std::shared_ptr<Collection>& dctIDChanged, const auto& announce) {
+    if (!dctIDChanged) dctIDChanged = std::make_shared<Collection>();
+    seen.push_back({File, PackID, dctIDChanged.get()});
+    announce(File);
+    return true;
+  });
+  run.Middleware();
+  run.Write(kList, ListWith("File 1=A\r\nFile 2=B\r\n"));
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].file, "A");
+  EXPECT_EQ(seen[1].file, "B");
+  EXPECT_GT(seen[0].packId, 0);
+  EXPECT_EQ(seen[1].packId, seen[0].packId);
+  EXPECT_EQ(seen[1].collection, seen[0].collection);
+}
+
+TEST(ModMainTest, ResultLinesEndTheRunWithStatusOneAndShowTheResultWindow) {
+  DriverRun run(kList);
+  run.Middleware();
+  // The knowledge-base folder cannot be made (a file holds its name), and the account set is
+  // gone: two result lines, and the walk still runs.
+  run.Write("C:\\Z5\\MIDDLEWARE\\Z5PAV", "not a folder");
+  run.session.login->propsString = "Database=sqlite:C:\\NONE\\X.DB;Language=CHS;Z5Version=QRA";
+  run.Write(kList, ListWith("File 1=A\r\n"));
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kSomethingFailed));
+  ASSERT_EQ(run.ResultLines().size(), 2u);
+  EXPECT_EQ(run.ResultLines()[0].rfind("拷贝文件 C:\\PKG\\Z5PAVINSTALL.LST 时出现错误:", 0), 0u)
+      << run.ResultLines()[0];
+  EXPECT_EQ(run.ResultLines()[1].rfind("保存部署包信息到账套时出现错误: ", 0), 0u)
+      << run.ResultLines()[1];
+  EXPECT_EQ(run.state.PackageId, -1);
+  EXPECT_EQ(run.t.ui.resultWindows, 1);
+  EXPECT_EQ(run.t.ui.resultLines, run.ResultLines());
+  EXPECT_EQ(run.t.ui.resultTitle, "安装结果");
+  EXPECT_EQ(run.t.ui.statuses.back(), "安装完毕");
+  EXPECT_TRUE(run.LogHas("End Time"));
+}
+
+TEST(ModMainTest, AnUnexpectedErrorEndsTheRunWithoutFooterAndClosesTheScopeAsFailed) {
+  DriverRun run(kList,
+                [](InstallServices&, const std::string&, int32_t, std::shared_ptr<Collection>&,
+                   const auto&) -> bool {
+                  throw Z5Error(errnum::kPermissionDenied, "clsFile", "Permission denied");
+                });
+  run.Middleware();
+  run.Write(kList, ListWith("File 1=A\r\n"));
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kUnexpectedError));
+  EXPECT_EQ(run.driver.UnexpectedError().Number, errnum::kPermissionDenied);
+  EXPECT_EQ(run.driver.UnexpectedError().Description, "Permission denied");
+  EXPECT_FALSE(run.LogHas("End Time"));
+  EXPECT_EQ(run.t.ui.resultWindows, 0);
+  EXPECT_TRUE(run.t.ui.progressShown);  // left loaded
+  ASSERT_FALSE(run.t.trace.calls.empty());
+  EXPECT_EQ(run.t.trace.calls.front(), "start Z5PAVInstall.modMain.InstallWork");
+  EXPECT_EQ(run.t.trace.calls.back(), "end 1 1");
+}
+
+TEST(ModMainTest, ARefusedMachineShowsTheRefusalAndEndsBeforeTheCopyAndTheRecord) {
+  DriverRun run(kList);
+  run.Product("SOFTWARE\\VORANTE\\VXMIDDLEWARE\\QRA", "4.0", "C:\\Z5\\MIDDLEWARE");
+  run.Write(kList, ListWith("File 1=A\r\n"));
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kMachineRefused));
+  ASSERT_EQ(run.t.ui.messages.size(), 1u);
+  EXPECT_EQ(run.t.ui.messages[0].text,
+            "当前机器不是Z5中间层服务器，请到Z5中间层服务器安装PAV部署安装包！");
+  EXPECT_EQ(run.t.ui.messages[0].style, 48);
+  EXPECT_EQ(run.t.ui.messages[0].title, "Vorante提示");
+  std::vector<std::string> steps = run.Steps();
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[3], "Vorante Z/5 中间层安装路径为：VERSION ERROR");
+  EXPECT_TRUE(run.LogHas("End Time"));
+  EXPECT_FALSE(HostExists(run.t.machine.Host("C:\\Z5\\MIDDLEWARE\\Z5PAV")));
+  EXPECT_EQ(run.state.PackageId, 0);
+  EXPECT_EQ(run.t.trace.calls.back(), "end 1 0");
+}
+
+}  // namespace
+}  // namespace z5::test
