@@ -62,7 +62,7 @@ bool clsFile::Guarded(const std::string& procedure, const std::function<void()>&
     // The error path: the error is the current one while the scope closes and the line is made.
     ctx_.Err = CaughtError();
     scope.Failed();
-    ctx_.steps.LogStep(line(ctx_.lang.LoadLangString(ctx_.Err.Description)), true);
+    ctx_.steps.LogFailure(line(ctx_.lang.LoadLangString(ctx_.Err.Description)), true);
     ctx_.Err = callerError;
     return false;
   }
@@ -130,7 +130,7 @@ void clsFile::File(const std::string& vData) {
     // package and archives the list, so the package's files are archived beside it.
     list.SectionKey("Common");
     list.ValueKey("PackName");
-    list.Default("Z5PAVIns" + DateTime::Now().ShortDateText());
+    list.Default(services_.DefaultPackName);
     packName_ = list.Value();
     list.Default("");
     entryRead_ = true;

@@ -25,7 +25,10 @@ void clsFile::LogPublishing(const Variant& result, const ObjectRef& messages, co
                   "Object variable or With block variable not set");
   for (int32_t i = 1, n = list->Size(); i <= n; ++i)
     ctx_.steps.LogStep(list->Item(i).ToText(), true);
-  ctx_.steps.LogStep(line(published), false);
+  if (published)
+    ctx_.steps.LogStep(line(published), false);
+  else
+    ctx_.steps.LogFailure(line(published), false);
 }
 
 void clsFile::PublishMetadata(const std::string& source, const std::string& target,
@@ -154,8 +157,8 @@ void clsFile::Install(std::shared_ptr<Collection>& dctIDChanged) {
   if (outcome.success)
     ctx_.steps.LogStep(lang.FormatLangString("安装文件 %1 完成", {target}), false);
   else
-    ctx_.steps.LogStep(lang.FormatLangString("安装文件 %1 时出现错误: ", {target}) + outcome.text,
-                       true);
+    ctx_.steps.LogFailure(
+        lang.FormatLangString("安装文件 %1 时出现错误: ", {target}) + outcome.text, true);
   ctx_.Err = callerError;
 }
 

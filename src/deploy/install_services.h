@@ -27,6 +27,9 @@ struct InstallServices {
   modWindowsInfo& windowsInfo;
   modZ5Install& comPlus;
   modKillProcess& processes;
+  // The package name of a list without "PackName": the name under which the run records the
+  // package and archives the list, the same text for the whole run.
+  std::string DefaultPackName;
 };
 
 }  // namespace z5

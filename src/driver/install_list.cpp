@@ -100,7 +100,7 @@ void modMain::CopyListToProductFolder(const std::string& listPath, const std::st
   } catch (...) {
     ctx_.Err = CaughtError();
     std::vector<Variant> args{listPath, ctx_.lang.LoadLangString(ctx_.Err.Description)};
-    ctx_.steps.LogStep(ctx_.lang.FormatLangString("拷贝文件 %1 时出现错误:%2", args), true);
+    ctx_.steps.LogFailure(ctx_.lang.FormatLangString("拷贝文件 %1 时出现错误:%2", args), true);
     ctx_.Err.Clear();
   }
 }

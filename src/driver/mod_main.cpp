@@ -89,9 +89,8 @@ void modMain::InstallWork() {
       WalkFileEntries(dctIDChanged);
       ShowStatus(ctx_.lang.LoadLangString("安装完毕"));
       busy.reset();
-      const TextList* results = state_.Log.ResultList();
-      FinishAndExit(results && results->Count() > 0 ? RunExit::kSomethingFailed
-                                                    : RunExit::kInstalled);
+      // Result lines are also informational ("安装文件: ..."); only reported failures count.
+      FinishAndExit(ctx_.steps.Failures() > 0 ? RunExit::kSomethingFailed : RunExit::kInstalled);
     }
     std::string m1 = ctx_.lang.LoadLangString("当前操作者不是系统管理员身份，不能进行安装工作。");
     ctx_.steps.LogStep(m1, false);

@@ -48,7 +48,7 @@ bool modZ5Install::RegisterComFile(const std::string& dllPath, const std::string
     // Every catalog object is released by now; the catalog's description is appended as it is.
     std::string line = ctx_.lang.FormatLangString(registering ? kRegisterFailed : kUnregisterFailed,
                                                   {Variant(dllPath)});
-    ctx_.steps.LogStep(line + e.what(), true);
+    ctx_.steps.LogFailure(line + e.what(), true);
     return false;
   }
 }

@@ -31,7 +31,7 @@ bool clsSavePack::Guarded(const std::string& procedure, const std::function<void
     ctx_.Err = CaughtError();
     scope.Failed();
     std::vector<Variant> args{ctx_.lang.LoadLangString(ctx_.Err.Description)};
-    ctx_.steps.LogStep(message(args), true);
+    ctx_.steps.LogFailure(message(args), true);
     // Handled here: the caller's own error record comes back as it was.
     ctx_.Err = callerError;
     return false;

@@ -179,7 +179,9 @@ class InstallRun {
   modWindowsInfo windows{ctx};
   modZ5Install comPlus{ctx, [this] { return windows.GetWindowsVersion(); }};
   modKillProcess processes{[this] { return windows.GetWindowsVersion(); }};
-  InstallServices services{ctx, list, productPaths, mmts, windows, comPlus, processes};
+  InstallServices services{
+      ctx,     list,    productPaths, mmts,
+      windows, comPlus, processes,    "Z5PAVIns" + DateTime::Now().ShortDateText()};
   int32_t packId = 0;
   std::shared_ptr<Collection> changed;
   Keys common;

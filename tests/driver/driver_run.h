@@ -101,8 +101,14 @@ struct DriverRun {
   modWindowsInfo windowsInfo{ctx};
   modZ5Install comPlus{ctx, [this] { return windowsInfo.GetWindowsVersion(); }};
   modKillProcess processes{[this] { return windowsInfo.GetWindowsVersion(); }};
-  InstallServices services{
-      ctx, state.InstallListIni, state.ProductPaths, mmts, windowsInfo, comPlus, processes};
+  InstallServices services{ctx,
+                           state.InstallListIni,
+                           state.ProductPaths,
+                           mmts,
+                           windowsInfo,
+                           comPlus,
+                           processes,
+                           kDefaultPackName + state.PackageDate};
   modMain driver;
 };
 
