@@ -118,7 +118,9 @@ void clsFile::File(const std::string& vData) {
     }
 
     // The middleware's package list wins over the entry's own package name.
-    if (registedCom_) comPackName_ = GetComPackName(ctx_, services_.ProductPaths[0], targetName_);
+    if (registedCom_)
+      comPackName_ =
+          GetComPackName(ctx_.machine, ctx_.profiles, services_.ProductPaths[0], targetName_);
     if (comPackName_.empty()) {
       list.SectionKey(file_);
       list.ValueKey("ComPackName");

@@ -15,13 +15,13 @@ constexpr const char* kMissing = "TORVIK20041116";
 
 }  // namespace
 
-std::string GetComPackName(Context& ctx, const std::string& middlewareFolder,
-                           const std::string& fileName) {
+std::string GetComPackName(const Machine& machine, ProfileStore& profiles,
+                           const std::string& middlewareFolder, const std::string& fileName) {
   // Without a middleware folder there is no list; none is looked for below the current folder.
   if (middlewareFolder.empty() ||
       ParseWindowsPath(middlewareFolder).kind == WindowsPath::Kind::kRelative)
     return "";
-  clsINI list(ctx);
+  clsINI list(machine, profiles);
   list.Filename(JoinPath(middlewareFolder, kComPackageListName));
   list.Default(kMissing);
 

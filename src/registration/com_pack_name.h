@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/context.h"
+#include "platform/machine.h"
+#include "platform/profile_store.h"
 
 namespace z5 {
 
@@ -15,7 +16,7 @@ inline constexpr const char* kComPackageListName = "VOZIDUVAZI.REV";
 // (compared with the listed name upper-cased, so the caller passes the name in upper case); ""
 // when none does, when the list is missing, and when `middlewareFolder` is not a full path (no
 // list is looked for below the current folder).
-std::string GetComPackName(Context& ctx, const std::string& middlewareFolder,
-                           const std::string& fileName);
+std::string GetComPackName(const Machine& machine, ProfileStore& profiles,
+                           const std::string& middlewareFolder, const std::string& fileName);
 
 }  // namespace z5

@@ -19,7 +19,7 @@ class ComPackName : public ::testing::Test {
                     t.machine.Get().Ansi().FromUtf8(text).Text);
   }
   std::string Lookup(const std::string& file, const std::string& folder = kMiddleware) {
-    return GetComPackName(t.ctx, folder, file);
+    return GetComPackName(t.machine.Get(), t.profiles, folder, file);
   }
 
   test::TestContext t;

@@ -1,5 +1,7 @@
 #include "app/machine/package_check.h"
 
+#include "registration/com_pack_name.h"
+
 #include <algorithm>
 #include <array>
 #include <ctime>
@@ -35,7 +37,6 @@ namespace {
 // What the installer's readers yield for a missing value.
 constexpr const char* kNoVersion = "TORVIK";
 constexpr const char* kNoFile = "NOFILE";
-constexpr const char* kNoPackageEntry = "TORVIK20041116";
 // The markers of product discovery.
 constexpr const char* kVersionError = "VERSION ERROR";
 constexpr const char* kPathNotFound = "PATH NOT FOUND";
@@ -406,8 +407,8 @@ class PackageChecker {
   // list that names the file, else the entry's own ComPackName; and that package must be in the
   // machine's component catalog.
   void CheckComponentPackage(const Entry& e) {
-    std::string packageList = AddBackslash(paths_[0]) + "VOZIDUVAZI.REV";
-    std::string package = ComPackageOf(packageList, e.targetName);
+    std::string packageList = JoinPath(paths_[0], kComPackageListName);
+    std::string package = GetComPackName(machine_, profiles_, paths_[0], e.targetName);
     if (package.empty()) package = e.comPackName;
     if (package.empty()) {
       Problem(e.where, "RegistedCOM is TRUE, but " + e.targetName + " is in no package of " +
@@ -429,30 +430,6 @@ class PackageChecker {
     if (!known)
       Problem(e.where, "the component package " + Quoted(package) +
                            " is not in the machine's component catalog: registering fails");
-  }
-
-  // The package list's first package whose section names `fileName` (upper case), or "".
-  std::string ComPackageOf(const std::string& packageList, const std::string& fileName) {
-    clsINI rev(machine_, profiles_);
-    rev.Filename(packageList);
-    rev.Default(kNoPackageEntry);
-    std::string found;
-    WalkNumbered([&](int32_t n) {
-      rev.SectionKey("Packages");
-      rev.ValueKey("Package" + std::to_string(n));
-      std::string package = rev.Value();
-      if (package == kNoPackageEntry) return WalkStep::kMissing;
-      WalkNumbered([&](int32_t i) {
-        rev.SectionKey(package);
-        rev.ValueKey("File" + std::to_string(i));
-        std::string file = UCase(rev.Value());
-        if (file == kNoPackageEntry) return WalkStep::kMissing;
-        if (file == fileName) found = package;
-        return found.empty() ? WalkStep::kPresent : WalkStep::kStop;
-      });
-      return found.empty() ? WalkStep::kPresent : WalkStep::kStop;
-    });
-    return found;
   }
 
   // The keys of [Files] that the walk never reads: keys of another form, a number given twice,
