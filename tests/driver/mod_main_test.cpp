@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver_run.h"
 
 namespace z5::test {
@@ -12,11 +14,21 @@ namespace {
 const char* kList = "C:\\PKG\\Z5PAVINSTALL.LST";
 
 std::string ListWith(const std::string& files, const std::string& version = "QRA_5.0") {
-  return "[Common]\r\nVersion=" + version + "\r\nPackName=PKG\r\n[Files]\r\n" + files +
-         "[A]\r\nTargetPath=%VXMIDDLEWARE%\\BIN\r\nSourceName=a.dll\r\n"
-         "[B]\r\nTargetPath=C:\\B\r\nSourceName=b.txt\r\nTargetName= b2.txt \r\n"
-         "[C]\r\nTargetPath=C:\\C\r\nSourceName=c.txt\r\n"
-         "[NOTARGET]\r\nSourceName=n.txt\r\n";
+  const std::string entry = "SetupType=FILE\r\nSourcePath=C:\\PKG\\\r\nOverWrite=1\r\n";
+  return "[Common]\r\nVersion=" + version + "\r\nPackName=PKG\r\n[Files]\r\n" + files + "[A]\r\n" +
+         entry + "TargetPath=%VXMIDDLEWARE%\\BIN\r\nSourceName=a.dll\r\n" + "[B]\r\n" + entry +
+         "TargetPath=C:\\B\\\r\nSourceName=b.txt\r\nTargetName= b2.txt \r\n" + "[C]\r\n" + entry +
+         "TargetPath=C:\\C\\\r\nSourceName=c.txt\r\n" + "[NOTARGET]\r\n" + entry +
+         "SourceName=c.txt\r\n";
+}
+
+// The package's files in C:\PKG and the entries' target folders.
+void WritePackage(DriverRun& run, const std::string& files) {
+  run.Write(kList, ListWith(files));
+  for (const char* name : {"a.dll", "b.txt", "c.txt"})
+    run.Write(std::string("C:\\PKG\\") + name, std::string("content of ") + name);
+  for (const char* folder : {"C:\\Z5\\MIDDLEWARE\\BIN", "C:\\B", "C:\\C"})
+    std::filesystem::create_directories(run.t.machine.Host(folder));
 }
 
 TEST(ModMainTest, LoginDecidesTheEditionFromTheListBesideTheProgram) {
@@ -95,36 +107,61 @@ TEST(ModMainTest, AnInvalidListIsShownAndLeavesHeaderTwoStepsAndTheFooter) {
 }
 
 TEST(ModMainTest, WalkInstallsEntriesInOrderUpToTheTenthMissingNumber) {
+  const std::string a = "复制文件 C:\\PKG\\A.DLL 到 C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL";
+  const std::string b = "复制文件 C:\\PKG\\B.TXT 到 C:\\B\\B2.TXT";
+  const std::string c = "复制文件 C:\\PKG\\C.TXT 到 C:\\C\\C.TXT";
   struct Case {
     const char* files;
     std::vector<std::string> installing;
     std::pair<int, int> progress;
+    std::vector<std::string> results;
+    RunExit exit;
   } cases[] = {
       {"File 1=A\r\nFile 2=B\r\nFile 12=C\r\n",
        {"正在安装 A.DLL ", "正在安装 B2.TXT ", "正在安装 C.TXT "},
-       {3, 3}},
-      {"File 1=A\r\nFile 12=C\r\n", {"正在安装 A.DLL "}, {1, 1}},
-      // An empty value is a missing entry; an entry without a target path is passed over.
+       {3, 3},
+       {"安装文件: A.DLL", a, "安装文件: B.TXT", b, "安装文件: C.TXT", c},
+       RunExit::kInstalled},
+      {"File 1=A\r\nFile 12=C\r\n",
+       {"正在安装 A.DLL "},
+       {1, 1},
+       {"安装文件: A.DLL", a},
+       RunExit::kInstalled},
+      // An empty value is a missing entry; an entry without a target path is reported and passed
+      // over, and the walk goes on.
       {"File 1=A\r\nFile 2=\r\nFile 3=NOTARGET\r\nFile 4=C\r\n",
        {"正在安装 A.DLL ", "正在安装 C.TXT "},
-       {3, 3}},
-      {"", {}, {0, 0}},
+       {3, 3},
+       {"安装文件: A.DLL", a, "读取文件信息时出现错误: 没有设置文件目标路径", "安装文件: C.TXT", c},
+       RunExit::kSomethingFailed},
+      {"", {}, {0, 0}, {}, RunExit::kInstalled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files);
     DriverRun run(kList);
     run.Middleware();
-    run.Write(kList, ListWith(c.files));
-    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+    WritePackage(run, c.files);
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(c.exit));
     std::vector<std::string> statuses{"正在准备安装..."};
     statuses.insert(statuses.end(), c.installing.begin(), c.installing.end());
     statuses.push_back("安装完毕");
     EXPECT_EQ(run.t.ui.statuses, statuses);
     EXPECT_EQ(run.t.ui.progress, c.progress);
-    EXPECT_EQ(run.t.ui.resultWindows, 0);
+    EXPECT_EQ(run.ResultLines(), c.results);
+    EXPECT_EQ(run.t.ui.resultWindows, c.results.empty() ? 0 : 1);
+    EXPECT_EQ(run.t.ui.resultLines, c.results);
     EXPECT_TRUE(run.t.ui.messages.empty());
     EXPECT_EQ(run.t.ui.busyChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(run.LogHas("End Time"));
+    // What was announced is at its target, and only that.
+    for (const auto& [status, target] :
+         {std::pair{"正在安装 A.DLL ", "C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL"},
+          std::pair{"正在安装 B2.TXT ", "C:\\B\\B2.TXT"},
+          std::pair{"正在安装 C.TXT ", "C:\\C\\C.TXT"}}) {
+      bool announced =
+          std::find(c.installing.begin(), c.installing.end(), status) != c.installing.end();
+      EXPECT_EQ(run.ctx.files.FileExists(target), announced) << target;
+    }
   }
 }
 
@@ -157,19 +194,27 @@ TEST(ModMainTest, ResultLinesEndTheRunWithStatusOneAndShowTheResultWindow) {
   DriverRun run(kList);
   run.Middleware();
   // The knowledge-base folder cannot be made (a file holds its name), and the account set is
-  // gone: two result lines, and the walk still runs.
+  // gone: the list's copy, the package record and the entry's copy into the knowledge base fail,
+  // and the walk still installs the entry at its target.
   run.Write("C:\\Z5\\MIDDLEWARE\\Z5PAV", "not a folder");
   run.session.login->propsString = "Database=sqlite:C:\\NONE\\X.DB;Language=CHS;Z5Version=QRA";
-  run.Write(kList, ListWith("File 1=A\r\n"));
+  WritePackage(run, "File 1=A\r\n");
   EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kSomethingFailed));
-  ASSERT_EQ(run.ResultLines().size(), 2u);
-  EXPECT_EQ(run.ResultLines()[0].rfind("拷贝文件 C:\\PKG\\Z5PAVINSTALL.LST 时出现错误:", 0), 0u)
-      << run.ResultLines()[0];
-  EXPECT_EQ(run.ResultLines()[1].rfind("保存部署包信息到账套时出现错误: ", 0), 0u)
-      << run.ResultLines()[1];
+  const std::vector<std::string> lines = run.ResultLines();
+  const char* starts[] = {
+      "拷贝文件 C:\\PKG\\Z5PAVINSTALL.LST 时出现错误:",
+      "保存部署包信息到账套时出现错误: ",
+      "安装文件: A.DLL",
+      "拷贝文件 C:\\PKG\\A.DLL 时出现错误:",
+      "复制文件 C:\\PKG\\A.DLL 到 C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL",
+  };
+  ASSERT_EQ(lines.size(), std::size(starts));
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+  EXPECT_EQ(run.state.Log.Failures(), 3);
+  EXPECT_EQ(ReadText(run.t.machine.Host("C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL")), "content of a.dll");
   EXPECT_EQ(run.state.PackageId, -1);
   EXPECT_EQ(run.t.ui.resultWindows, 1);
-  EXPECT_EQ(run.t.ui.resultLines, run.ResultLines());
+  EXPECT_EQ(run.t.ui.resultLines, lines);
   EXPECT_EQ(run.t.ui.resultTitle, "安装结果");
   EXPECT_EQ(run.t.ui.statuses.back(), "安装完毕");
   EXPECT_TRUE(run.LogHas("End Time"));

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "install_run_e2e.h"
 #include "platform/host_files.h"
+#include "platform/text.h"
 #include "support/x_server.h"
 
 namespace z5::test {
@@ -117,11 +119,26 @@ TEST_F(WindowRunE2E, ProgressAndResultWindowsOfARealRun) {
   }
   // Ended by the button, not by the time limit (124).
   EXPECT_EQ(ExitStatus(installer), 1);
+  // The window lists the run's result lines in the order of their steps in the log: the list's
+  // copy and the package record fail, then the entry is installed (its copy into the knowledge
+  // base fails, its copy to the target is made).
   std::vector<std::string> steps = LogSections().at(0).Steps();
-  ASSERT_EQ(steps.size(), 9u);
-  EXPECT_EQ(steps[7].rfind("拷贝文件 " + list + " 时出现错误:", 0), 0u) << steps[7];
-  EXPECT_EQ(steps[8].rfind("保存部署包信息到账套时出现错误: ", 0), 0u) << steps[8];
-  EXPECT_EQ(shown, steps[7] + "\n" + steps[8]);
+  const std::string source = UCase(Machine::ToWindows(dir / "pkg")) + "\\A.DLL";
+  const std::string starts[] = {
+      "拷贝文件 " + list + " 时出现错误:",
+      "保存部署包信息到账套时出现错误: ",
+      "安装文件: A.DLL",
+      "拷贝文件 " + source + " 时出现错误:",
+      "复制文件 " + source + " 到 C:\\Z5\\MIDDLEWARE\\A.DLL",
+  };
+  std::string expected;
+  auto step = steps.begin();
+  for (const std::string& start : starts) {
+    step = std::find_if(step, steps.end(), [&](const auto& s) { return s.rfind(start, 0) == 0; });
+    ASSERT_NE(step, steps.end()) << "no step " << start;
+    expected += (expected.empty() ? "" : "\n") + *step++;
+  }
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace
