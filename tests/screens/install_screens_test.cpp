@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ const ScreenTexts kLanguages[] = {
     {"english", "EN", "Confirm file replace", "Install result", "Installing file: %1",
      "Copying file %1 to %2"},
 };
+
+void PrintTo(const ScreenTexts& texts, std::ostream* os) { *os << texts.language; }
 
 std::string Fill(std::string text, const std::string& first, const std::string& second = "") {
   text = ReplaceAll(text, "%1", first);
