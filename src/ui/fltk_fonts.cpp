@@ -30,8 +30,10 @@ void UseCjkFace() {
 }
 
 int SetFontSlot(Fl_Font slot, const UiFont& font) {
-  // A list of faces: fontconfig takes the first that the system has.
-  std::string name = " " + (font.Name.empty() ? std::string() : font.Name + ",") + kCjkFace;
+  // The window system draws a text in one face, without taking glyphs from a second one: a Latin
+  // face would show Chinese names and paths as empty boxes. The CJK face has every character the
+  // program shows, so it serves every language; the asked size is kept.
+  std::string name = std::string(" ") + kCjkFace;
   Fl::set_font(slot, KeptName(name));
   return font.Size > 0 ? PointsToPixels(font.Size) : kTextSize;
 }
