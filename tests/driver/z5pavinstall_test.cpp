@@ -256,11 +256,16 @@ TEST_F(InstallRunE2E, AUserWhoIsNotAnAdministratorIsToldAndNothingIsInstalled) {
   // and the account set stay the administrator's.
   OpenToAll(dir / "pkg/Z5PAVINSTALL.LST");
   OpenToAll(MachineRoot() + "/machine.ini");
-  OpenToAll(BinaryPath("z5pavinstall"));
+  // A copy of the installer in the test's own folder: the build folder may lie where that user
+  // cannot reach, and its parents are not the test's to open.
+  const std::string installer = dir / "bin/z5pavinstall";
+  std::filesystem::create_directories(dir / "bin");
+  std::filesystem::copy_file(BinaryPath("z5pavinstall"), installer);
+  OpenToAll(installer);
   ASSERT_EQ(chmod(Host("C:\\Windows").c_str(), 01777), 0);
   ProgramResult r = RunProgram("/usr/sbin/runuser",
                                {"-u", "nobody", "--", "/usr/bin/env", "Z5_MACHINE=" + MachineRoot(),
-                                "Z5_UI=console", "Z5_ANSWER=", BinaryPath("z5pavinstall"), list});
+                                "Z5_UI=console", "Z5_ANSWER=", installer, list});
   EXPECT_EQ(r.exitCode, 4) << r.err;
   const std::string m1 = "当前操作者不是系统管理员身份，不能进行安装工作。";
   const std::string m2 = "请以操作系统管理员身份登录后再进行安装工作。";
