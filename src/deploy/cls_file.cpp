@@ -52,20 +52,7 @@ void clsFile::Fail(const std::string& text) const {
 
 bool clsFile::Guarded(const std::string& procedure, const std::function<void()>& body,
                       const std::function<std::string(const std::string&)>& line) {
-  DiagnosticScope scope(ctx_.trace, procedure);
-  const ErrRecord callerError = ctx_.Err;
-  try {
-    body();
-    scope.Done();
-    return true;
-  } catch (...) {
-    // The error path: the error is the current one while the scope closes and the line is made.
-    ctx_.Err = CaughtError();
-    scope.Failed();
-    ctx_.steps.LogFailure(line(ctx_.lang.LoadLangString(ctx_.Err.Description)), true);
-    ctx_.Err = callerError;
-    return false;
-  }
+  return RunWorkProcedure(ctx_, procedure, body, line);
 }
 
 std::string clsFile::ReadKey(const std::string& key) {

@@ -18,4 +18,22 @@ ErrRecord CaughtError() {
   }
 }
 
+bool RunWorkProcedure(
+    Context& ctx, const std::string& procedure, const std::function<void()>& body,
+    const std::function<std::string(const std::string& description)>& failureLine) {
+  DiagnosticScope scope(ctx.trace, procedure);
+  const ErrRecord callerError = ctx.Err;
+  try {
+    body();
+    scope.Done();
+    return true;
+  } catch (...) {
+    ctx.Err = CaughtError();
+    scope.Failed();
+    ctx.steps.LogFailure(failureLine(ctx.lang.LoadLangString(ctx.Err.Description)), true);
+    ctx.Err = callerError;
+    return false;
+  }
+}
+
 }  // namespace z5

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <string>
 
+#include "platform/context.h"
 #include "platform/error.h"
 
 namespace z5 {
@@ -37,5 +40,13 @@ class PendingErrorKeeper {
   ErrRecord& err_;
   ErrRecord saved_;
 };
+
+// A work procedure with its error path: `body` runs inside the diagnostic scope `procedure`. On any
+// error the error is the current one while the scope closes as failed, the procedure's failure line
+// (`failureLine` of the translated error description) becomes a reported failure on the result
+// list, the caller's error record comes back as it was, and the result is false.
+bool RunWorkProcedure(
+    Context& ctx, const std::string& procedure, const std::function<void()>& body,
+    const std::function<std::string(const std::string& description)>& failureLine);
 
 }  // namespace z5

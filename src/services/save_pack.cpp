@@ -20,22 +20,9 @@ constexpr const char* kPackInfoProgId = "Z5MPAVInstall.clsPackInfo";
 
 bool clsSavePack::Guarded(const std::string& procedure, const std::function<void()>& body,
                           const FailureMessage& message) {
-  DiagnosticScope scope(ctx_.trace, procedure);
-  const ErrRecord callerError = ctx_.Err;
-  try {
-    body();
-    scope.Done();
-    return true;
-  } catch (...) {
-    // The error path: the error is the current one while the scope closes and the line is made.
-    ctx_.Err = CaughtError();
-    scope.Failed();
-    std::vector<Variant> args{ctx_.lang.LoadLangString(ctx_.Err.Description)};
-    ctx_.steps.LogFailure(message(args), true);
-    // Handled here: the caller's own error record comes back as it was.
-    ctx_.Err = callerError;
-    return false;
-  }
+  return RunWorkProcedure(ctx_, procedure, body, [&](const std::string& description) {
+    return message({Variant(description)});
+  });
 }
 
 bool clsSavePack::SavePack(Collection& dctPackInfo) {
