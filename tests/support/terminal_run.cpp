@@ -16,7 +16,7 @@ namespace z5::test {
 TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env,
                           const std::vector<std::pair<std::string, std::string>>& steps,
-                          int seconds) {
+                          int seconds, unsigned short columns) {
   // Everything is prepared before the fork, so the child only executes.
   std::vector<std::string> envTexts;
   for (const auto& [name, value] : env)
@@ -33,7 +33,7 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
 
   winsize size{};
   size.ws_row = 30;
-  size.ws_col = 120;
+  size.ws_col = columns;
   int master = -1;
   TerminalRun run;
   pid_t child = forkpty(&master, nullptr, nullptr, &size);

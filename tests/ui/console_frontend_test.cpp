@@ -1,81 +1,30 @@
 // The console front end on a real pseudo-terminal: the status rewritten in place, questions and
 // passwords asked on the terminal.
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/terminal_run.h"
 
 namespace z5 {
 namespace {
 
-struct TerminalRun {
-  std::string output;  // everything the program wrote to the terminal
-  int exitCode = -1;
-  bool timedOut = false;
-};
+using test::TerminalRun;
 
 // Runs the script helper with the console front end on a new terminal of `columns` columns. Each
 // step waits until its text has appeared (after the previous step's) and then types its reply.
 TerminalRun RunInTerminal(const std::vector<std::string>& script,
                           const std::vector<std::pair<std::string, std::string>>& steps,
                           unsigned short columns = 100) {
-  std::string helper = test::BinaryPath("helpers/ui_script");
-  winsize size{};
-  size.ws_row = 30;
-  size.ws_col = columns;
-  int master = -1;
-  pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    setenv("Z5_UI", "console", 1);
-    unsetenv("Z5_ANSWER");
-    std::vector<char*> argv{const_cast<char*>(helper.c_str())};
-    for (const auto& s : script) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    execv(helper.c_str(), argv.data());
-    _exit(127);
-  }
-  TerminalRun run;
-  if (child < 0) return run;
-  size_t step = 0, searchFrom = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      run.timedOut = true;
-      kill(child, SIGKILL);
-      break;
-    }
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 200) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // EIO: the program has ended and closed the terminal
-    run.output.append(buf, static_cast<size_t>(n));
-    while (step < steps.size()) {
-      size_t at = run.output.find(steps[step].first, searchFrom);
-      if (at == std::string::npos) break;
-      searchFrom = at + steps[step].first.size();
-      const std::string& reply = steps[step].second;
-      EXPECT_EQ(write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
-      ++step;
-    }
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(master);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  EXPECT_EQ(step, steps.size()) << "steps not reached; output:\n" << run.output;
+  TerminalRun run = test::RunOnTerminal(test::BinaryPath("helpers/ui_script"), script,
+                                        {{"Z5_UI", "console"}, {"Z5_ANSWER", ""}}, steps,
+                                        /*seconds=*/20, columns);
+  EXPECT_EQ(run.stepsDone, steps.size()) << "steps not reached; output:\n" << run.output;
   return run;
 }
 
