@@ -14,8 +14,11 @@ bool IsAdministrator(const Machine& machine) {
     reg.Value(Variant("QN"));  // a value under a key that only administrators may change
     if (!reg.RegError().empty()) return false;
     reg.ValueKey("Z5");
-    reg.DeleteValue();
-    return reg.RegError().empty();
+    // Runs started at the same moment write and delete the same value: when another run's
+    // delete came first, the value is gone already, which says nothing about this user's rights.
+    // Only a delete that is refused is.
+    int32_t deleted = reg.DeleteValue();
+    return deleted == regstatus::kSuccess || deleted == regstatus::kNotFound;
   } catch (...) {
     return false;
   }
