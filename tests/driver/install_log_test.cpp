@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/cls_ini.h"
 #include "platform/text.h"
+#include "support/at_once.h"
 #include "support/fakes.h"
 
 namespace z5::test {
@@ -113,6 +115,37 @@ TEST(InstallLogTest, RunsThatBeginInTheSameSecondKeepSectionsOfTheirOwn) {
   // A later second starts a plain section again.
   auto later = f.Open("", DateTime{2026, 12, 12, 14, 5, 10});
   EXPECT_EQ(later->Section(), "2026-12-12 14:05:10 Installation Log");
+}
+
+// Programs that begin in the same second choose their sections at the same moment: the choice is
+// made under a lock between processes, so each keeps a section of its own.
+TEST(InstallLogTest, ProcessesThatBeginAtOnceKeepSectionsOfTheirOwn) {
+  LogFixture f;
+  constexpr int kRuns = 6;
+  std::vector<int> statuses = RunAtOnce(kRuns, [&](int index) {
+    auto log = f.Open("", f.at);
+    log->LogStep("run " + std::to_string(index), false);
+    log->WriteLogFooter();
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kRuns, 0));
+  std::vector<std::string> runs;
+  for (int n = 1; n <= kRuns + 1; ++n) {
+    std::string name = "2026-12-12 14:05:09 Installation Log";
+    if (n > 1) name += " (" + std::to_string(n) + ")";
+    Lines lines = f.Section(name);
+    if (n > kRuns) {
+      EXPECT_TRUE(lines.empty()) << name;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 11u) << name;
+    EXPECT_EQ(lines[0].first, "Satrt Time");
+    EXPECT_EQ(lines[9].first, "Step 1");
+    EXPECT_EQ(lines[10].first, "End Time");
+    runs.push_back(lines[9].second);
+  }
+  std::sort(runs.begin(), runs.end());
+  EXPECT_EQ(runs, (std::vector<std::string>{"run 0", "run 1", "run 2", "run 3", "run 4", "run 5"}));
 }
 
 TEST(InstallLogTest, StepsBeforeTheHeaderAndALogThatCannotBeWrittenNeverStopTheRun) {
