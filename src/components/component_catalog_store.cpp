@@ -209,12 +209,12 @@ CatalogComponent ComponentCatalogStore::Install(
     auto package = std::find_if(packages.begin(), packages.end(), isTarget);
     if (package == packages.end()) throw Refused(errnum::kInvalidProcedureCall, missingText);
     CheckComponentFile(dllPath);
-    std::string upper = UCase(dllPath);
-    for (const CatalogComponent& c : package->Components)
-      if (UCase(c.Dll) == upper)
-        throw Refused(errnum::kFileAlreadyExists, "the component file " + Quoted(c.Dll) +
-                                                      " is installed in the package " +
-                                                      Quoted(package->Name) + " already");
+    // A file that the package holds already is installed anew: its old registrations go and the
+    // new one comes in this one change, so that another process sees the old registration or
+    // the new one, and two runs that replace the same file never refuse each other.
+    std::erase_if(package->Components, [upper = UCase(dllPath)](const CatalogComponent& c) {
+      return UCase(c.Dll) == upper;
+    });
     package->Components.push_back(added);
   });
   return added;

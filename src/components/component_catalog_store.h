@@ -48,8 +48,9 @@ class ComponentCatalogStore {
   // a name that no package has (5).
   CatalogPackage RemovePackage(const std::string& name);
   // Installs a component file into the package of that name (any letter case) or of that key.
-  // Refuses a package that does not exist (5), a component file that does not exist or cannot be
-  // read (53, 70, ...), and a file that the package holds already (58).
+  // A file that the package holds already (compared without regard to letter case) replaces its
+  // registrations in the same change. Refuses a package that does not exist (5) and a component
+  // file that does not exist or cannot be read (53, 70, ...).
   CatalogComponent InstallComponentByName(const std::string& packageName,
                                           const std::string& dllPath);
   CatalogComponent InstallComponentByKey(const std::string& packageKey, const std::string& dllPath);

@@ -95,8 +95,6 @@ TEST_F(ComponentCatalogTest, RefusedChangesLeaveTheStoreAsItWas) {
        "C:\\Z5\\MISSING.DLL"},
       {[&] { store.InstallComponentByName("Z5Middleware", "C:\\Z5\\FOLDER.DLL"); }, 70,
        "C:\\Z5\\FOLDER.DLL"},
-      {[&] { store.InstallComponentByName("Z5Middleware", "c:\\z5\\中间件\\a.dll"); }, 58,
-       "installed in the package \"Z5Middleware\" already"},
   };
   for (const Case& c : cases) {
     std::string description;
@@ -104,6 +102,27 @@ TEST_F(ComponentCatalogTest, RefusedChangesLeaveTheStoreAsItWas) {
     EXPECT_NE(description.find(c.mentions), std::string::npos) << description;
   }
   EXPECT_EQ(StoreText(), before);
+}
+
+// Installing a file that the package holds already replaces its registrations in one change;
+// the same file in another package stays.
+TEST_F(ComponentCatalogTest, InstallingAFileAgainReplacesItsRegistration) {
+  CatalogPackage middleware = store.AddPackage("Z5Middleware");
+  store.AddPackage("Other");
+  store.InstallComponentByName("Z5Middleware", kDllA);
+  store.InstallComponentByName("Z5Middleware", kDllB);
+  store.InstallComponentByName("Other", kDllA);
+  CatalogComponent again = store.InstallComponentByName("Z5Middleware", "c:\\z5\\中间件\\a.dll");
+  CatalogComponent third = store.InstallComponentByKey(middleware.Key, kDllA);
+  EXPECT_NE(third.Key, again.Key);
+
+  std::vector<CatalogPackage> packages = store.Load();
+  ASSERT_EQ(packages[0].Components.size(), 2u);
+  EXPECT_EQ(packages[0].Components[0].Dll, kDllB);
+  EXPECT_EQ(packages[0].Components[1].Dll, kDllA);
+  EXPECT_EQ(packages[0].Components[1].Key, third.Key);
+  ASSERT_EQ(packages[1].Components.size(), 1u);
+  EXPECT_EQ(packages[1].Components[0].Dll, kDllA);
 }
 
 TEST_F(ComponentCatalogTest, ADamagedStoreIsReportedAndKept) {

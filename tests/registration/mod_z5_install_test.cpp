@@ -9,6 +9,7 @@
 #include "components/catalog_objects.h"
 #include "components/component_catalog.h"
 #include "components/component_catalog_store.h"
+#include "support/at_once.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +75,36 @@ TEST_P(ModZ5Install, RemovesEveryRegistrationOfTheFileInTheFirstPackageNamed) {
   EXPECT_EQ(Files(0), std::vector<std::string>{kOtherDll});
   EXPECT_EQ(Files(1), std::vector<std::string>{kDll});
   EXPECT_EQ(t.steps.Texts(), std::vector<std::string>{std::string("反注册 COM+ 组件: ") + kDll});
+}
+
+// Two runs that replace the same component file at once: each removes the file's registration,
+// copies the file and registers it again. Whichever order their steps take, both succeed and the
+// file ends registered once.
+TEST_P(ModZ5Install, TwoRunsReplacingOneFileBothSucceed) {
+  modZ5Install first = Module();
+  modZ5Install second = Module();
+  EXPECT_TRUE(first.RegisterComFile(kDll, "Z5Middleware", false));
+  EXPECT_TRUE(second.RegisterComFile(kDll, "Z5Middleware", false));
+  EXPECT_TRUE(first.RegisterComFile(kDll, "Z5Middleware", true));
+  EXPECT_TRUE(second.RegisterComFile(kDll, "Z5Middleware", true));
+  EXPECT_EQ(Files(), std::vector<std::string>{kDll});
+  EXPECT_TRUE(t.steps.ResultLines().empty());
+}
+
+TEST_P(ModZ5Install, ProcessesReplacingOneFileAtOnceNeverFail) {
+  constexpr int kRounds = 15;
+  std::vector<int> failed = test::RunAtOnce(4, [&](int) {
+    modZ5Install module = Module();
+    int failures = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      failures += module.RegisterComFile(kDll, "Z5Middleware", false) ? 0 : 1;
+      failures += module.RegisterComFile(kDll, "Z5Middleware", true) ? 0 : 1;
+    }
+    return failures;
+  });
+  EXPECT_EQ(failed, std::vector<int>(4, 0));
+  // The last run to register leaves the file registered once.
+  EXPECT_EQ(Files(), std::vector<std::string>{kDll});
 }
 
 TEST_P(ModZ5Install, RemovalFromAPackageThatDoesNotExistDoesNothing) {
