@@ -42,6 +42,12 @@ void clsPackUpdate::SaveFile(const std::string& propsString, Collection& fileInf
   records.SaveFile(file);
 }
 
+void clsPackUpdate::CompletePack(const std::string& propsString, int32_t packId) {
+  auto db = OpenAccountSet(propsString, machine_);
+  PackageRecords records(*db);
+  records.CompletePackage(packId);
+}
+
 Variant clsPackInfo::GetPackID(const std::string& propsString, std::string& packName) {
   auto db = OpenAccountSet(propsString, machine_);
   PackageRecords records(*db);

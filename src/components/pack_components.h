@@ -22,6 +22,9 @@ class IPackUpdate {
   // "FSetupType", "FCOMPackName", "FData" (a byte array, or the number 0 for no content) and
   // "FFileDateTime" (when the file was recorded).
   virtual void SaveFile(const std::string& propsString, Collection& fileInfo) = 0;
+  // Ends the first recording of the package with that id once its run has recorded its files;
+  // until then readers of the account set do not list a package saved for the first time.
+  virtual void CompletePack(const std::string& propsString, int32_t packId) = 0;
 };
 
 class IPackInfo {
@@ -37,6 +40,7 @@ class clsPackUpdate : public Object, public IPackUpdate {
   explicit clsPackUpdate(const Machine& machine) : machine_(machine) {}
   void SavePack(const std::string& propsString, Collection& packInfo) override;
   void SaveFile(const std::string& propsString, Collection& fileInfo) override;
+  void CompletePack(const std::string& propsString, int32_t packId) override;
 
  private:
   const Machine& machine_;

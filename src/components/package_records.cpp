@@ -19,6 +19,8 @@ constexpr const char* kTables[] = {
     " content {bytes},"
     " recorded_at {timestamp} NOT NULL,"
     " PRIMARY KEY (package_id, file_name))",
+    "CREATE TABLE IF NOT EXISTS z5pav_packages_pending ("
+    " package_id INTEGER PRIMARY KEY REFERENCES z5pav_packages (id))",
 };
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToText(); }
@@ -28,9 +30,13 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToTex
 PackageRecords::PackageRecords(Database& db, bool createTables) : db_(db) {
   // Looking first spares every later user the writers' lock that creating takes.
   present_ = db_.TableExists(kPackageTable) && db_.TableExists(kFileTable);
-  if (!present_ && createTables) {
-    db_.CreateTables({DdlFor(db_.Kind(), kTables[0]), DdlFor(db_.Kind(), kTables[1])});
-    present_ = true;
+  pendingPresent_ = present_ && db_.TableExists(kPendingTable);
+  if (!pendingPresent_ && createTables) {
+    // An account set of an earlier installer has the first two tables only.
+    std::vector<std::string> ddl;
+    for (const char* table : kTables) ddl.push_back(DdlFor(db_.Kind(), table));
+    db_.CreateTables(ddl);
+    present_ = pendingPresent_ = true;
   }
 }
 
@@ -38,12 +44,33 @@ int32_t PackageRecords::SavePackage(const std::string& name, const std::string& 
                                     const DateTime& savedAt) {
   if (name.empty())
     throw Z5Error(kDatabaseError, "PackageRecords", "the package record has no package name");
+  // A new package is marked pending in the same transaction that adds it; a package of a name
+  // that is recorded already keeps its id and its state.
+  Transaction tx(db_);
   std::vector<Row> rows = db_.Query(
       "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
-      "ON CONFLICT (name) DO UPDATE SET version = excluded.version, saved_at = excluded.saved_at "
-      "RETURNING id",
+      "ON CONFLICT (name) DO NOTHING RETURNING id",
       {name, version, savedAt});
-  return rows.at(0).at(0).ToLong();
+  if (!rows.empty()) {
+    db_.Execute("INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)", {rows[0].at(0)});
+  } else {
+    rows = db_.Query(
+        "UPDATE z5pav_packages SET version = $2, saved_at = $3 WHERE name = $1 RETURNING id",
+        {name, version, savedAt});
+  }
+  int32_t id = rows.at(0).at(0).ToLong();
+  tx.Commit();
+  return id;
+}
+
+void PackageRecords::CompletePackage(int32_t packageId) {
+  Transaction tx(db_);
+  if (db_.Query("SELECT 1 FROM z5pav_packages WHERE id = $1", {packageId}).empty())
+    throw Z5Error(kDatabaseError, "PackageRecords",
+                  "there is no package with id " + std::to_string(packageId) +
+                      " in the account set " + db_.Name() + " to complete");
+  db_.Execute("DELETE FROM z5pav_packages_pending WHERE package_id = $1", {packageId});
+  tx.Commit();
 }
 
 int32_t PackageRecords::PackageId(const std::string& name) {
@@ -79,8 +106,10 @@ void PackageRecords::SaveFile(const FileRecord& file) {
 std::vector<PackageRow> PackageRecords::Packages() {
   std::vector<PackageRow> out;
   if (!present_) return out;
-  for (const Row& r :
-       db_.Query("SELECT id, name, version, saved_at FROM z5pav_packages ORDER BY id"))
+  const std::string pending =
+      pendingPresent_ ? " WHERE id NOT IN (SELECT package_id FROM z5pav_packages_pending)" : "";
+  for (const Row& r : db_.Query("SELECT id, name, version, saved_at FROM z5pav_packages" + pending +
+                                " ORDER BY id"))
     out.push_back({r[0].ToLong(), Text(r[1]), Text(r[2]), Text(r[3])});
   return out;
 }

@@ -59,6 +59,11 @@ bool modMain::ReadInstallList(std::string& message) {
   return true;
 }
 
+void modMain::CompletePackageRecord() {
+  if (state_.PackageId <= 0) return;
+  ResumeNext([&] { clsSavePack(ctx_, mmts_).CompletePack(state_.PackageId); });
+}
+
 std::string modMain::ReadFileEntryName(int32_t n) {
   clsINI& list = state_.InstallListIni;
   list.SectionKey("Files");

@@ -87,11 +87,14 @@ void modMain::InstallWork() {
     }
     if (IsAdministrator(ctx_.machine)) {
       WalkFileEntries(dctIDChanged);
+      CompletePackageRecord();
       ShowStatus(ctx_.lang.LoadLangString("安装完毕"));
       busy.reset();
       // Result lines are also informational ("安装文件: ..."); only reported failures count.
       FinishAndExit(ctx_.steps.Failures() > 0 ? RunExit::kSomethingFailed : RunExit::kInstalled);
     }
+    // No file is recorded by this run: its package record is complete as it stands.
+    CompletePackageRecord();
     std::string m1 = ctx_.lang.LoadLangString("当前操作者不是系统管理员身份，不能进行安装工作。");
     ctx_.steps.LogStep(m1, false);
     std::string m2 = ctx_.lang.LoadLangString("请以操作系统管理员身份登录后再进行安装工作。");

@@ -62,6 +62,10 @@ class modMain {
   // Copies the list into the package's folder of the knowledge base; a failure becomes a result
   // line.
   void CopyListToProductFolder(const std::string& listPath, const std::string& packName);
+  // Once the run has recorded its files: the package's record is complete, and readers of the
+  // account set list a package recorded for the first time from now on. Nothing without a
+  // package record; a failure becomes a result line.
+  void CompletePackageRecord();
 
   // Fills ProductPaths from the registry and logs the four main folders.
   void DiscoverProductPaths();

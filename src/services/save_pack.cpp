@@ -67,6 +67,18 @@ bool clsSavePack::SaveFile(Collection& dctFileInfo) {
       });
 }
 
+bool clsSavePack::CompletePack(int32_t PackID) {
+  return Guarded(
+      "Z5PAVInstall.clsSavePack.CompletePack",
+      [&] {
+        auto update = ctx_.factory.CreateAs<IPackUpdate>(kPackUpdateProgId);
+        update->CompletePack(mmts_.GetPropsString(), PackID);
+      },
+      [&](const std::vector<Variant>& args) {
+        return ctx_.lang.FormatLangString("保存部署包信息到账套时出现错误: %1", args);
+      });
+}
+
 Variant clsSavePack::ReadFileBytes(const std::string& path) {
   const Variant none = int16_t{0};
   std::string host = ctx_.files.Host(path);

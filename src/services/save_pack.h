@@ -26,6 +26,9 @@ class clsSavePack {
   // 16-bit number 0 when it is empty or cannot be read) and "FFileDateTime" (now) to it first.
   // True when the account set took it.
   bool SaveFile(Collection& dctFileInfo);
+  // Ends the package's first recording after the run has recorded its files, so that readers of
+  // the account set list it from now on; true when the account set took it.
+  bool CompletePack(int32_t PackID);
 
  private:
   using FailureMessage = std::function<std::string(const std::vector<Variant>& args)>;

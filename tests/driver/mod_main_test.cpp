@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include "components/package_records.h"
+#include "driver/install_entry.h"
 #include "driver_run.h"
+#include "support/at_once.h"
 
 namespace z5::test {
 namespace {
@@ -188,6 +191,41 @@ TEST(ModMainTest, EveryEntryGetsThePackageIdAndTheSameCollection) {
   EXPECT_GT(seen[0].packId, 0);
   EXPECT_EQ(seen[1].packId, seen[0].packId);
   EXPECT_EQ(seen[1].collection, seen[0].collection);
+}
+
+// A first install that dies half-way (here: after the first of two recorded files) leaves no
+// package that readers list without the files it was about to record; the next run of the
+// package completes the record and lists it with all of them.
+TEST(ModMainTest, AFirstPackageRecordIsListedOnlyWithItsFiles) {
+  bool dieAtSecond = false;
+  DriverRun run(kList, [&](InstallServices& services, const std::string& File, int32_t PackID,
+                           std::shared_ptr<Collection>& dctIDChanged, const auto& announce) {
+    if (dieAtSecond && File == "B") _exit(9);
+    return InstallEntry(services, File, PackID, dctIDChanged, announce);
+  });
+  run.Middleware();
+  WritePackage(run, "File 1=A\r\nFile 2=B\r\n");
+  const std::string list = ReadText(run.t.machine.Host(kList));
+  run.Write(kList, ReplaceAll(list, "OverWrite=1\r\n", "OverWrite=1\r\nRegistedVBR=True\r\n"));
+  auto records = [&] {
+    auto db = run.accountSet.Open();
+    PackageRecords view(*db, false);
+    std::vector<std::pair<std::string, size_t>> listed;
+    for (const PackageRow& p : view.Packages())
+      listed.emplace_back(p.name, view.Files(p.id).size());
+    return listed;
+  };
+
+  EXPECT_EQ(RunAtOnce(1,
+                      [&](int) {
+                        dieAtSecond = true;
+                        return run.driver.Main();
+                      }),
+            std::vector<int>{9});
+  EXPECT_TRUE(records().empty());
+
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+  EXPECT_EQ(records(), (std::vector<std::pair<std::string, size_t>>{{"PKG", 2}}));
 }
 
 TEST(ModMainTest, ResultLinesEndTheRunWithStatusOneAndShowTheResultWindow) {

@@ -87,17 +87,32 @@ TEST_P(SavePackTest, APackageKeepsItsIdWhenItIsSavedAgain) {
   EXPECT_NE(run->SavedPackage("OTHER", "1.0"), id);
 
   auto db = Db();
+  // Saved for the first time, both are pending: readers list a package once its run completes it.
+  EXPECT_TRUE(PackageRecords(*db).Packages().empty());
+  clsSavePack saver(run->ctx, run->mmts);
+  EXPECT_TRUE(saver.CompletePack(id));
+  EXPECT_EQ(run->SavedPackage("DEMO", "1.2"), id);  // and it stays listed when saved again
   std::vector<PackageRow> packages = PackageRecords(*db).Packages();
-  ASSERT_EQ(packages.size(), 2u);
+  ASSERT_EQ(packages.size(), 1u);
   EXPECT_EQ(packages[0].id, id);
   EXPECT_EQ(packages[0].name, "DEMO");
-  EXPECT_EQ(packages[0].version, "1.1");
+  EXPECT_EQ(packages[0].version, "1.2");
   EXPECT_EQ(packages[0].savedAt.size(), 19u) << packages[0].savedAt;
   EXPECT_TRUE(run->t.steps.steps.empty());
   EXPECT_EQ(run->t.trace.calls[0], "start Z5PAVInstall.clsSavePack.SavePack");
   EXPECT_EQ(run->t.trace.calls[1], "end 1 0");
   EXPECT_EQ(run->t.trace.calls[2], "start Z5PAVInstall.clsSavePack.GetPackID");
   EXPECT_EQ(run->t.trace.calls[3], "end 2 0");
+
+  // A package that is not recorded cannot be completed.
+  EXPECT_FALSE(saver.CompletePack(id + 1000));
+  ASSERT_EQ(run->t.steps.ResultLines().size(), 1u);
+  EXPECT_EQ(run->t.steps.ResultLines()[0].rfind(
+                "保存部署包信息到账套时出现错误: there is no package with id " +
+                    std::to_string(id + 1000),
+                0),
+            0u)
+      << run->t.steps.ResultLines()[0];
 }
 
 TEST_P(SavePackTest, AFileIsRecordedWithExactlyItsBytes) {
