@@ -101,12 +101,11 @@ def run(machine, rounds):
                     examples.append(f"round {round_number}: {package.pack_name} ended with "
                                     f"status {status}")
             new = [(n, lines) for n, lines in machine.log_sections() if n not in before]
-            lost = machine.lost_log_keys(new, len(runs))
-            figures["lost log keys"] += len(lost)
-            examples += [f"round {round_number}: {x}" for x in lost]
-            failures = machine.registration_failures(new)
-            figures["false registration failures"] += len(failures)
-            examples += [f"round {round_number}: {x}" for x in failures]
+            where = f"round {round_number}"
+            sm.tally(figures, examples, "lost log keys", machine.lost_log_keys(new, len(runs)),
+                     where)
+            sm.tally(figures, examples, "false registration failures",
+                     machine.registration_failures(new), where)
         writer.stop.set()
         writer.join()
         added += writer.added
@@ -114,18 +113,15 @@ def run(machine, rounds):
         examples += [f"round {round_number}: z5machine reg add {v} failed" for v in writer.failed]
         figures["lost registry values"] += len(writer.failed)
 
-        damaged = machine.damaged_files()
-        figures["damaged files"] += len(damaged)
-        examples += [f"round {round_number}: damaged {d}" for d in damaged]
+        where = f"round {round_number}"
+        sm.tally(figures, examples, "damaged files", machine.damaged_files(), where)
         temps = set(machine.temp_files())
         figures["temporary files left after the round"] += len(temps - temp_seen)
         temp_seen |= temps
-        lost = machine.lost_records([demo] + generated)
-        figures["lost records"] += len(lost)
-        examples += [f"round {round_number}: {x}" for x in lost]
-        catalog = machine.catalog_problems()
-        figures["component files not registered once"] += len(catalog)
-        examples += [f"round {round_number}: {x}" for x in catalog]
+        sm.tally(figures, examples, "lost records", machine.lost_records([demo] + generated),
+                 where)
+        sm.tally(figures, examples, "component files not registered once",
+                 machine.catalog_problems(), where)
         if machine.admin_value_left():
             figures["administrator test's value left"] += 1
         print(f"  round {round_number}: {figures['runs']} runs, "

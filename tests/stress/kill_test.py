@@ -110,20 +110,16 @@ def run(machine, kills, rng):
             examples.append(f"after kill {figures['kills']}: next run ended with {status}")
         sections = machine.log_sections()
         new = [(name, lines) for name, lines in sections if name not in before]
-        lost = machine.lost_log_keys(new, 1)
+        where = f"after kill {figures['kills']}"
+        sm.tally(figures, examples, "lost log keys", machine.lost_log_keys(new, 1), where)
         finished_sections |= {name for name, _ in new}
-        figures["lost log keys"] += len(lost)
-        examples += [f"after kill {figures['kills']}: {x}" for x in lost]
         temps = machine.temp_files()
         new_temps = set(temps) - temp_seen
         temp_seen |= set(temps)
         figures["temporary files left after the next run"] += len(new_temps)
-        lost = machine.lost_records([package])
-        figures["lost records"] += len(lost)
-        examples += [f"after kill {figures['kills']}: {x}" for x in lost]
-        damaged = machine.damaged_files()
-        figures["damaged files"] += len(damaged)
-        examples += [f"after the run after kill {figures['kills']}: damaged {d}" for d in damaged]
+        sm.tally(figures, examples, "lost records", machine.lost_records([package]), where)
+        sm.tally(figures, examples, "damaged files", machine.damaged_files(),
+                 f"after the run after kill {figures['kills']}")
         if machine.admin_value_left():
             figures["administrator test's value left after the next run"] += 1
         if figures["kills"] % 20 == 0:

@@ -442,6 +442,12 @@ class StressMachine:
         return done.returncode == 0
 
 
+def tally(figures, examples, key, problems, where):
+    """Counts `problems` under `key` and keeps them, prefixed with `where`, as examples."""
+    figures[key] += len(problems)
+    examples += [f"{where}: {p}" for p in problems]
+
+
 def report(title, figures, examples, must_be_zero):
     print(f"{title} figures:")
     width = max(len(k) for k in figures)
