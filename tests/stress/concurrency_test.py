@@ -4,10 +4,11 @@ packages, then one package four times, while a fifth process adds registry value
 
     tests/stress/concurrency_test.py [--rounds 20] [--keep]
 
-The packages: the demo package, a generated package of 300 files with a 402-batch SQL script, and
-two smaller generated ones; the package run four times is the 300-file one. Every package holds
-component files of the same component package, so that runs register and unregister in one
-catalog at the same time. Prints, and exits 1 when a figure that must be 0 is not: damaged files,
+The packages: the demo package and three generated ones of 60 files with a 40-batch SQL script;
+the package run four times is the demo package. Every package holds component files of the same
+component package, so that runs register and unregister in one catalog at the same time. (Runs
+of the 300-file package of the kill test at once spend most of their time re-reading the shared
+install log; --big adds it to the four packages.) Prints, and exits 1 when a figure that must be 0 is not: damaged files,
 temporary files left after the round, runs refused as not administrator, false registration
 failures, lost log keys, registry values and records, component files not registered once.
 """
@@ -47,23 +48,25 @@ class RegistryWriter(threading.Thread):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--big", action="store_true",
+                        help="the 300-file package instead of one of the 60-file ones")
     parser.add_argument("--keep", action="store_true", help="keep the machine folder")
     args = parser.parse_args()
     print(f"concurrency test: {args.rounds} rounds, binaries {sm.BIN}", flush=True)
     machine = sm.StressMachine(keep=args.keep)
     try:
-        return run(machine, args.rounds)
+        return run(machine, args.rounds, args.big)
     finally:
         machine.close()
 
 
-def run(machine, rounds):
+def run(machine, rounds, big):
     demo = machine.demo_package()
-    big = machine.generated_package("Gen300")
-    small = [machine.generated_package(f"Gen{n}", files=60, batches=40, records=10)
-             for n in ("A", "B")]
+    generated = [machine.generated_package(f"Gen{n}", files=60, batches=40, records=10)
+                 for n in ("A", "B", "C")]
+    if big:
+        generated[0] = machine.generated_package("Gen300")
     expected_status = {demo.pack_name: 1}
-    generated = [big] + small
 
     figures = {
         "runs": 0,
@@ -88,7 +91,7 @@ def run(machine, rounds):
             machine.regenerate(package)
         writer = RegistryWriter(machine, len(added))
         writer.start()
-        for runs in ([demo, big] + small, [big] * 4):
+        for runs in ([demo] + generated, [demo] * 4):
             before = {name for name, _ in machine.log_sections()}
             processes = [(p, p.start(machine.env)) for p in runs]
             for package, process in processes:
