@@ -35,7 +35,7 @@ int ScriptedFrontend::ShowMessage(const std::string& text, int style, const std:
   if (buttons == msgbox::kOkOnly) return msgbox::kOk;
   ADD_FAILURE() << "a question that the test did not script: " << text;
   return buttons == msgbox::kYesNo || buttons == msgbox::kYesNoCancel ? msgbox::kNo
-                                                                       : msgbox::kCancel;
+                                                                      : msgbox::kCancel;
 }
 
 void ScriptedFrontend::ShowResults(const std::string& title, const std::string&,
