@@ -22,17 +22,21 @@ for preset in default asan; do
   ./scripts/with-postgres.sh ctest --preset "$preset"
 done
 
-# The profile-file parser under libFuzzer, for a bounded time; new inputs go to a throw-away
-# folder, the seeds in fuzz/corpus stay as they are.
-echo "== fuzz (profile-file parser, 20 s)"
+# Each libFuzzer target for a bounded time; new inputs go to a throw-away folder, the seeds in
+# fuzz/corpus/<target> stay as they are. scripts/fuzz-long.sh runs them far longer.
+echo "== fuzz (build)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 fuzz_dir=$(mktemp -d)
 trap 'rm -rf "$fuzz_dir"' EXIT
-mkdir "$fuzz_dir/corpus"
-if ! build/fuzz/bin/profile_parser_fuzz -max_total_time=20 -dict=fuzz/profile.dict \
-    "$fuzz_dir/corpus" fuzz/corpus >"$fuzz_dir/log" 2>&1; then
-  tail -n 60 "$fuzz_dir/log"
-  exit 1
-fi
-tail -n 1 "$fuzz_dir/log"
+for spec in profile_parser_fuzz:profile:20 reg_import_fuzz:reg:15 list_entry_fuzz:list:15; do
+  IFS=: read -r target dict seconds <<<"$spec"
+  echo "== fuzz ($target, $seconds s)"
+  mkdir "$fuzz_dir/$target"
+  if ! "build/fuzz/bin/$target" -max_total_time="$seconds" -dict="fuzz/$dict.dict" \
+      "$fuzz_dir/$target" "fuzz/corpus/$target" >"$fuzz_dir/$target.log" 2>&1; then
+    tail -n 60 "$fuzz_dir/$target.log"
+    exit 1
+  fi
+  tail -n 1 "$fuzz_dir/$target.log"
+done

@@ -3,20 +3,14 @@
 // cleanly, what the file lists can be read, and a change once applied reads back the same from
 // the model and from a fresh parse of the new bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "platform/code_page.h"
+#include "fuzz_support.h"
 #include "platform/profile_file.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "profile fuzz: %s\n", what);
-  std::abort();
-}
+void Check(bool ok, const char* what) { z5::fuzz::Check(ok, "profile fuzz", what); }
 
 std::string Utf8(const z5::ProfileFile& f, std::string_view raw) {
   return f.Text().ToUtf8(raw).Text;
@@ -65,9 +59,6 @@ void Run(const std::string& bytes, const z5::CodePage& cp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const z5::CodePage gbk(936), utf8(65001);
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  Run(bytes, gbk);
-  Run(bytes, utf8);
+  z5::fuzz::InBothCodePages(data, size, Run);
   return 0;
 }

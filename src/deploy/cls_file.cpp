@@ -58,7 +58,12 @@ bool clsFile::Guarded(const std::string& procedure, const std::function<void()>&
 std::string clsFile::ReadKey(const std::string& key) {
   clsINI& list = services_.InstallListIni;
   list.ValueKey(key);
-  return UCase(list.Value());
+  std::string value = UCase(list.Value());
+  // The entry goes on with what was read, but a name or path cut short is then not found, or not
+  // the one meant: the result list says why.
+  if (list.ValueCut())
+    ctx_.steps.LogStep(ctx_.lang.FormatLangString("%1 的值超过 254 字节，已被截断", {key}), true);
+  return value;
 }
 
 std::string clsFile::ReadRequiredKey(const std::string& key, const std::string& missing) {

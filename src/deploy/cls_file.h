@@ -74,6 +74,10 @@ class clsFile {
   bool PolicyAllowsCopy(const std::string& Source, const std::string& Target, std::string& reason);
   bool AskToReplace(const std::string& Source, const std::string& Target);
 
+  // Fails with a clear text unless the source is an ordinary file that really lies in the package
+  // (its links followed).
+  void RequirePackageSource(const std::string& source);
+
   std::string TruePath(const std::string& folder);
   std::string PlaceholderFolder(Placeholder placeholder);
 

@@ -4,6 +4,7 @@
 #include "components/message_list.h"
 #include "deploy/cls_file.h"
 #include "deploy/entry_names.h"
+#include "deploy/package_source.h"
 #include "services/error_handling.h"
 
 namespace z5 {
@@ -109,6 +110,21 @@ clsFile::Outcome clsFile::CopyToTarget(const std::string& source, const std::str
   return Failure(lang.LoadLangString("完成SQL文件复制但执行失败!"));
 }
 
+void clsFile::RequirePackageSource(const std::string& source) {
+  Localizer& lang = ctx_.lang;
+  const std::string host = ctx_.files.Host(source);
+  const FileKind kind = HostFileKind(host);
+  if (kind == FileKind::kMissing) Fail(lang.FormatLangString("源文件 %1 不存在", {source}));
+  if (kind != FileKind::kFile)
+    Fail(lang.FormatLangString("源文件 %1 是%2，不是普通文件", {source, FileKindText(lang, kind)}));
+  std::string real;
+  RealHostPath(host, real).ThrowIfFailed("Z5PAVInstall.clsFile");
+  if (!LiesInside(real,
+                  PackageFolders(ctx_.files, services_.InstallListIni.Filename(), ctx_.AppFolder)))
+    Fail(lang.FormatLangString("源文件 %1 实际位于部署包文件夹之外（%2），不能安装",
+                               {source, real}));
+}
+
 void clsFile::Install(std::shared_ptr<Collection>& dctIDChanged) {
   if (!entryRead_) return;
   DiagnosticScope scope(ctx_.trace, "Z5PAVInstall.clsFile.Install");
@@ -126,8 +142,9 @@ void clsFile::Install(std::shared_ptr<Collection>& dctIDChanged) {
          {std::pair{&sourceFolder, &sourcePath_}, std::pair{&targetFolder, &targetPath_}})
       if (!IsFullPath(*folder))
         Fail(lang.FormatLangString("文件夹 %1 无法解析为完整的路径", {*written}));
-    // Nothing of a missing file is archived, recorded, published or registered.
-    if (!ctx_.files.FileExists(source)) Fail(lang.FormatLangString("源文件 %1 不存在", {source}));
+    // Nothing of a missing file, or of one that is not the package's, is archived, recorded,
+    // published or registered.
+    RequirePackageSource(source);
 
     ctx_.steps.LogStep(lang.LoadLangString("安装文件: ") + sourceName_, true);
     if (!registedCom_) CopyFileToZ5PAV(source);

@@ -113,6 +113,12 @@ void modMain::InstallWork() {
 
 void modMain::WalkFileEntries(std::shared_ptr<Collection>& dctIDChanged) {
   const int32_t total = CountFileEntries();
+  // Entry keys past the tenth missing number, or keys that are no numbers, are never reached: a
+  // list that installs nothing says so.
+  if (total == 0)
+    ctx_.steps.LogStep(ctx_.lang.LoadLangString("安装配置文件的 [Files] 节中没有找到文件条目（从 "
+                                                "File 1 开始编号，相邻编号最多相隔九个）"),
+                       false);
   int32_t done = 0;
   state_.ProgressWindow.SetProgress(done, total);
   auto announce = [&](const std::string& TargetName) {

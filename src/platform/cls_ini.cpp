@@ -65,15 +65,23 @@ int32_t clsINI::Result(const Status& lastError) {
 
 std::string clsINI::Value() {
   ClearError();
+  valueCut_ = false;
   if (!CheckFilename()) return value_ = default_;
   std::string host;
   Status resolved = machine_.ToHost(filename_, host);
-  ProfileStore::Text read =
-      resolved ? profiles_.GetString(host, machine_.Ansi(), sectionKey_, valueKey_, default_,
-                                     kValueBuffer)
-               : ProfileStore::DefaultText(machine_.Ansi(), default_, kValueBuffer, resolved);
-  if (read.count != 0) return value_ = std::string(UpToNul(read.text));
-  SetSystemError(read.lastError);
+  auto read = [&](size_t buffer) {
+    return resolved ? profiles_.GetString(host, machine_.Ansi(), sectionKey_, valueKey_, default_,
+                                          buffer)
+                    : ProfileStore::DefaultText(machine_.Ansi(), default_, buffer, resolved);
+  };
+  ProfileStore::Text text = read(kValueBuffer);
+  // A read that fills the buffer up to its last whole character may have been cut: a larger
+  // buffer tells.
+  constexpr size_t kLongestCharacter = 4;
+  valueCut_ =
+      text.count + kLongestCharacter >= kValueBuffer && read(2 * kValueBuffer).count > text.count;
+  if (text.count != 0) return value_ = std::string(UpToNul(text.text));
+  SetSystemError(text.lastError);
   return value_ = default_;
 }
 

@@ -49,6 +49,9 @@ class clsINI {
   // file, section or key is missing or the stored value is empty (an empty stored value, and a
   // missing one with an empty Default, also record an error).
   std::string Value();
+  // True when the last Value read was cut: the stored text (or the Default copied in its place)
+  // is longer than the 254 bytes that a read returns.
+  bool ValueCut() const { return valueCut_; }
   // Writes the value, creating the file, section and key as needed; errors only in the fields.
   void Value(const std::string& New_Value);
 
@@ -86,6 +89,7 @@ class clsINI {
   std::string default_;
   int32_t errorNumber_ = 0;
   std::string errorDescription_;
+  bool valueCut_ = false;
 };
 
 }  // namespace z5

@@ -43,6 +43,14 @@ class HostFileLock {
   Status status_;
 };
 
+// What a host path names, links followed.
+enum class FileKind { kMissing, kFile, kFolder, kPipe, kDevice, kOther };
+FileKind HostFileKind(const std::string& hostPath);
+
+// The host path with every link followed and no "." or ".." left: where an existing file or
+// folder really is.
+Status RealHostPath(const std::string& hostPath, std::string& real);
+
 // The folder part of a host path ("/a/b" -> "/a"; "b" -> ".").
 std::string HostDirName(const std::string& hostPath);
 

@@ -92,6 +92,11 @@ TEST_F(Z5MachineCheck, NamesTheOneThingWrongWithEachList) {
        "[Common]: \"Version\" is missing or empty: the installer refuses the list"},
       {"empty Version", "[Common]\r\nVersion=  \r\n[Files]\r\nFile 1=E\r\n[E]\r\n" + kPlain,
        "[Common]: \"Version\" is missing or empty"},
+      {"PackName climbs",
+       "[Common]\r\nVersion=QRA_5.0\r\nPackName=..\\..\\X\r\n[Files]\r\nFile 1=E\r\n[E]\r\n" +
+           kPlain,
+       "[Common]: \"PackName\" \"..\\..\\X\" is not one folder name: the installer refuses the "
+       "list and installs nothing"},
       {"another version", "[Common]\r\nVersion=QRA_4.0\r\n[Files]\r\nFile 1=E\r\n[E]\r\n" + kPlain,
        "[Common]: the machine would be refused: its middleware is QRA_5.0 "
        "(HKEY_LOCAL_MACHINE\\SOFTWARE\\VORANTE\\VXMIDDLEWARE\\QRA), the package is built for "

@@ -44,6 +44,8 @@ TEST(ClsFileCopy, TheOverwritePolicyDecidesAndEveryDecisionIsLogged) {
       {0, Target::kOlder, msgbox::kYes, yes, true, ""},
       {0, Target::kReadOnlyOlder, msgbox::kNo, no, false, no + " "},
       {0, Target::kNewer, msgbox::kCancel, no, false, no + " "},  // only Yes is consent
+      // A question that cannot be shown is no consent.
+      {0, Target::kOlder, ScriptedFrontend::kCannotShow, no, false, no + " "},
       {0, Target::kMissing, std::nullopt, std::nullopt, true, ""},
       {1, Target::kReadOnlyOlder, std::nullopt, std::nullopt, true, ""},
       {4, Target::kNewer, std::nullopt, std::nullopt, true, ""},

@@ -72,13 +72,17 @@ class InstallRun {
     Forget();
   }
 
-  // Forgets the install-log steps and diagnostic scopes so far.
+  // Forgets the install-log steps, failures and diagnostic scopes so far.
   void Forget() {
     t.steps.steps.clear();
+    failuresSeen_ = t.steps.Failures();
     scopesSeen_ = 0;
     for (const std::string& call : t.trace.calls)
       if (call.rfind("start ", 0) == 0) ++scopesSeen_;
   }
+
+  // The steps reported as failures since Forget(): what makes the run end with status 1.
+  int32_t Failures() const { return t.steps.Failures() - failuresSeen_; }
 
   // The diagnostic scopes opened since Forget(), in the order they were opened, each as its name
   // and how it was closed: "Z5PAVInstall.clsFile.File 0" (normal), "... 1" (failed), "... open".
@@ -189,6 +193,7 @@ class InstallRun {
 
  private:
   size_t scopesSeen_ = 0;
+  int32_t failuresSeen_ = 0;
 
   static void Check(const Status& s) {
     if (!s) throw std::runtime_error(s.Text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "components/package_records.h"
 #include "driver/install_entry.h"
@@ -80,33 +81,99 @@ TEST(ModMainTest, AFailedLoginEndsTheProgramWithNothingShownOrLogged) {
   }
 }
 
-TEST(ModMainTest, AnInvalidListIsShownAndLeavesHeaderTwoStepsAndTheFooter) {
-  const char* lists[] = {
-      nullptr,                           // no file
-      "[Common]\r\nPackName=PKG\r\n",    // no Version
-      "[Common]\r\nVersion=\r\n",        // empty
-      "[Common]\r\nVersion=TORVIK\r\n",  // the sentinel itself
-      "[Files]\r\nFile 1=A\r\n[A]\r\nTargetPath=C:\\A\r\n",
+// The text as UTF-16 (little-endian, with its byte-order mark), as a text editor may save it.
+std::string Utf16(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+TEST(ModMainTest, AnInvalidListIsShownAndLeavesHeaderThreeStepsAndTheFooter) {
+  const std::string list = "安装配置文件 " + std::string(kList);
+  const std::string rule =
+      "”无效：包名称只能是一个文件夹名，不能含有 \\、/ 或 :，也不能只由点和空格组成";
+  const std::string valid = "[Common]\r\nVersion=QRA_5.0\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> list;  // nullopt: no file
+    std::string reason;               // the log line that says why
+  } cases[] = {
+      {"no file", std::nullopt, list + " 不存在"},
+      {"a folder", "", list + " 是文件夹，不是普通文件"},
+      {"no Version", "[Common]\r\nPackName=PKG\r\n", "[Common] 节中没有 Version 键"},
+      {"empty Version", "[Common]\r\nVersion=\r\n", "[Common] 节中 Version 的值为空"},
+      {"the sentinel itself", "[Common]\r\nVersion=TORVIK\r\n",
+       "[Common] 节中 Version 的值 TORVIK 不是产品版本"},
+      {"no [Common]", "[Files]\r\nFile 1=A\r\n[A]\r\nTargetPath=C:\\A\r\n",
+       "安装配置文件中没有 [Common] 节"},
+      {"NUL bytes", valid + std::string("PackName=A\0B\r\n", 14),
+       list + " 含有 NUL 字节（二进制文件或 UTF-16 文本），不是配置文件"},
+      {"UTF-16", Utf16(valid), list + " 含有 NUL 字节（二进制文件或 UTF-16 文本），不是配置文件"},
+      {"binary", "\x89PNG\r\n\x1A\n\x01\x02\xFE", "安装配置文件中没有 [Common] 节"},
+      {"a 10 MB line", std::string(size_t{10} << 20, 'x'), "安装配置文件中没有 [Common] 节"},
+      // A package name names one folder of the knowledge base, nothing else.
+      {"PackName climbs", valid + "PackName=..\\..\\..\\ESCAPED\r\n",
+       "[Common] 节中 PackName 的值“..\\..\\..\\ESCAPED" + rule},
+      {"PackName ..", valid + "PackName=..\r\n", "[Common] 节中 PackName 的值“.." + rule},
+      {"PackName host path", valid + "PackName=A/B\r\n", "[Common] 节中 PackName 的值“A/B" + rule},
+      {"PackName drive", valid + "PackName=C:X\r\n", "[Common] 节中 PackName 的值“C:X" + rule},
   };
   const std::string message = "没有读取到格式正确的安装配置文件，安装无法进行";
-  for (const char* list : lists) {
-    SCOPED_TRACE(list ? list : "no file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DriverRun run("  C:\\PKG\\Z5PAVINSTALL.LST  ");
     run.Middleware();
-    if (list) run.Write(kList, list);
+    if (c.list && std::string(c.name) == "a folder")
+      std::filesystem::create_directories(run.t.machine.Host(kList));
+    else if (c.list)
+      run.Write(kList, *c.list);
     EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kListInvalid));
     ASSERT_EQ(run.t.ui.messages.size(), 1u);
     EXPECT_EQ(run.t.ui.messages[0].text, message);
     EXPECT_EQ(run.t.ui.messages[0].style, 48);
     EXPECT_EQ(run.t.ui.messages[0].title, "Z/5 PAV 安装程序");
     EXPECT_EQ(run.Steps(), (std::vector<std::string>{"Read Config File : " + std::string(kList),
-                                                     "Read Failed : " + message}));
+                                                     "Read Failed : " + message, c.reason}));
+    EXPECT_TRUE(run.ResultLines().empty());
     EXPECT_TRUE(run.LogHas("IsSystemAdminstrator"));
     EXPECT_TRUE(run.LogHas("End Time"));
     EXPECT_EQ(run.t.ui.resultWindows, 0);
     EXPECT_FALSE(run.t.ui.progressShown);  // unloaded
     EXPECT_EQ(run.t.ui.statuses, std::vector<std::string>{"正在准备安装..."});
+    // Nothing copied or recorded, wherever the name pointed.
+    EXPECT_FALSE(HostExists(run.t.machine.Host("C:\\Z5\\MIDDLEWARE\\Z5PAV")));
+    EXPECT_FALSE(HostExists(run.t.machine.Host("C:\\ESCAPED")));
+    EXPECT_FALSE(HostExists(run.t.machine.Host("C:\\Z5\\MIDDLEWARE\\Z5PAVINSTALL.LST")));
+    EXPECT_TRUE(PackageRecords(*run.accountSet.Open()).Packages().empty());
+    EXPECT_EQ(run.state.PackageId, 0);
   }
+}
+
+TEST(ModMainTest, AListWhoseEntriesAreNeverReachedSaysSoAndEndsWithStatusZero) {
+  const std::string line =
+      "安装配置文件的 [Files] 节中没有找到文件条目（从 File 1 开始编号，相邻编号最多相隔九个）";
+  // No entry at all; one past the ten missing numbers; keys that are no numbers.
+  for (const char* files :
+       {"", "File 11=A\r\n", "FileA=A\r\nFile=B\r\nFile 01=C\r\nFile 1.0=A\r\n"}) {
+    SCOPED_TRACE(files);
+    DriverRun run(kList);
+    run.Middleware();
+    WritePackage(run, files);
+    EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+    const std::vector<std::string> steps = run.Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), line), 1);
+    EXPECT_TRUE(run.ResultLines().empty());
+    EXPECT_EQ(run.t.ui.resultWindows, 0);
+    EXPECT_FALSE(run.ctx.files.FileExists("C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL"));
+  }
+  // A list that installs something says nothing of the kind.
+  DriverRun run(kList);
+  run.Middleware();
+  WritePackage(run, "File 10=A\r\n");
+  EXPECT_EQ(run.driver.Main(), static_cast<int>(RunExit::kInstalled));
+  const std::vector<std::string> steps = run.Steps();
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), line), 0);
+  EXPECT_TRUE(run.ctx.files.FileExists("C:\\Z5\\MIDDLEWARE\\BIN\\A.DLL"));
 }
 
 TEST(ModMainTest, WalkInstallsEntriesInOrderUpToTheTenthMissingNumber) {

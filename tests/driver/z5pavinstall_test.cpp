@@ -136,10 +136,30 @@ TEST_F(InstallRunE2E, ExitStatusTellsHowTheRunEnded) {
          ASSERT_EQ(sections.size(), 1u);
          EXPECT_EQ(sections[0].Steps(),
                    (std::vector<std::string>{"Read Config File : " + (dir / "pkg/Z5PAVINSTALL.LST"),
-                                             "Read Failed : " + invalid}));
+                                             "Read Failed : " + invalid,
+                                             "[Common] 节中没有 Version 键"}));
          EXPECT_TRUE(sections[0].Has("IsSystemAdminstrator"));
          EXPECT_TRUE(sections[0].Has("End Time"));
          EXPECT_FALSE(HostExists(KnowledgeBaseCopy()));
+         EXPECT_TRUE(Packages().empty());
+       }},
+      // A package name that climbs out of the knowledge base makes the list invalid before
+      // anything is copied or recorded.
+      {"package name not one folder",
+       [&] {
+         std::string list = List("File 1=A\r\n");
+         list.replace(list.find("PackName=DEMOPKG"), 16, "PackName=..\\..\\..\\ESCAPED");
+         return std::vector<std::string>{Package(list)};
+       },
+       {},
+       2,
+       [&] {
+         const std::vector<std::string> steps = LogSections().at(0).Steps();
+         ASSERT_EQ(steps.size(), 3u);
+         EXPECT_EQ(steps[2].rfind("[Common] 节中 PackName 的值“..\\..\\..\\ESCAPED”无效", 0), 0u)
+             << steps[2];
+         EXPECT_FALSE(HostExists(Host("C:\\ESCAPED")));
+         EXPECT_FALSE(HostExists(Host("C:\\Z5\\MIDDLEWARE\\A.DLL")));
          EXPECT_TRUE(Packages().empty());
        }},
       // Quotes stay part of the command line, which then names no readable file.

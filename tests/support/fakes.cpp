@@ -1,5 +1,7 @@
 #include "support/fakes.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "platform/machine_setup.h"
@@ -22,23 +24,18 @@ std::vector<std::string> RecordingStepLog::ResultLines() const {
 
 int ScriptedFrontend::ShowMessage(const std::string& text, int style, const std::string& title) {
   messages.push_back({text, style, title});
+  int answer = defaultAnswer;
   if (!answers.empty()) {
-    int a = answers.front();
+    answer = answers.front();
     answers.pop_front();
-    return a;
   }
-  if (defaultAnswer) return defaultAnswer;
-  switch (style & 0x0F) {
-    case msgbox::kYesNo:
-    case msgbox::kYesNoCancel:
-      return msgbox::kYes;
-    case msgbox::kAbortRetryIgnore:
-      return msgbox::kAbort;
-    case msgbox::kRetryCancel:
-      return msgbox::kRetry;
-    default:
-      return msgbox::kOk;
-  }
+  if (answer == kCannotShow) throw std::runtime_error("the front end cannot show: " + text);
+  if (answer) return answer;
+  const int buttons = style & 0x0F;
+  if (buttons == msgbox::kOkOnly) return msgbox::kOk;
+  ADD_FAILURE() << "a question that the test did not script: " << text;
+  return buttons == msgbox::kYesNo || buttons == msgbox::kYesNoCancel ? msgbox::kNo
+                                                                      : msgbox::kCancel;
 }
 
 void ScriptedFrontend::ShowResults(const std::string& title, const std::string&,

@@ -33,10 +33,14 @@ struct ShownMessage {
   std::string title;
 };
 
-// Records every message, status and result window; answers message boxes from a queue (OK, or
-// `defaultAnswer` once the queue is empty).
+// Records every message, status and result window; answers message boxes from a queue, then with
+// `defaultAnswer`. A box that only informs (OK) needs no answer; a question that the test did not
+// script is a test failure and is answered No, the unattended answer of the product.
 class ScriptedFrontend : public Frontend {
  public:
+  // An answer that makes ShowMessage throw: a front end that cannot show the question.
+  static constexpr int kCannotShow = -1;
+
   int ShowMessage(const std::string& text, int style, const std::string& title) override;
   void ShowProgress(const std::string& title) override {
     progressTitle = title;
@@ -53,7 +57,7 @@ class ScriptedFrontend : public Frontend {
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 
   std::deque<int> answers;
-  int defaultAnswer = 0;  // 0: the first button of the style (OK, Yes, ...)
+  int defaultAnswer = 0;  // 0: OK for a box that only informs; no answer for a question
   std::deque<std::string> passwords;
   std::vector<ShownMessage> messages;
   std::vector<std::string> statuses;

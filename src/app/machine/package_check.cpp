@@ -13,6 +13,7 @@
 #include "components/account_set.h"
 #include "components/component_catalog_store.h"
 #include "components/login_profile.h"
+#include "deploy/entry_names.h"
 #include "deploy/install_services.h"
 #include "deploy/placeholders.h"
 #include "platform/cls_ini.h"
@@ -168,6 +169,12 @@ class PackageChecker {
     ini_.ValueKey("PackName");
     ini_.Default("");
     report_.packName = ini_.Value();
+    if (!report_.packName.empty() && !IsPlainName(report_.packName)) {
+      Problem("[Common]", "\"PackName\" " + Quoted(report_.packName) +
+                              " is not one folder name: the installer refuses the list and "
+                              "installs nothing");
+      return false;
+    }
     return true;
   }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 namespace z5 {
 
@@ -180,6 +181,24 @@ HostFileLock::HostFileLock(const std::string& hostPath) {
 
 HostFileLock::~HostFileLock() {
   if (fd_ >= 0) close(fd_);
+}
+
+FileKind HostFileKind(const std::string& hostPath) {
+  struct stat st {};
+  if (hostPath.empty() || stat(hostPath.c_str(), &st) != 0) return FileKind::kMissing;
+  if (S_ISREG(st.st_mode)) return FileKind::kFile;
+  if (S_ISDIR(st.st_mode)) return FileKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return FileKind::kPipe;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::kDevice;
+  return FileKind::kOther;
+}
+
+Status RealHostPath(const std::string& hostPath, std::string& real) {
+  char* resolved = realpath(hostPath.c_str(), nullptr);
+  if (!resolved) return Status::FromErrno("resolve", hostPath, errno);
+  real = resolved;
+  free(resolved);
+  return Status::Success();
 }
 
 }  // namespace z5
