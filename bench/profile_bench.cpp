@@ -3,6 +3,8 @@
 //    call reads and parses the file again, as the platform's own services do);
 //  - new keys written into the last section of a file of 1,000 and of 100,000 lines (appended),
 //    and of 100,000 lines with a full crash-safe rewrite per write;
+//  - the install log's step at 100,000 lines: a new key through the file kept open, flushed at
+//    the end of every entry of 14 steps, as the install run writes it;
 //  - the memory that a parsed 100,000-line file holds, and the peak while it is read; the same
 //    for a 100 MB file.
 // Files go to a temporary folder under $TMPDIR (default /tmp): the figures include the disk's
@@ -115,6 +117,27 @@ void WriteKeys(benchmark::State& state, int lines, bool append) {
   state.counters["lines_at_end"] = step;
 }
 
+// Each iteration writes one step of the install log into a file of `lines` lines the way the
+// install run does: AppendKey, and a flush after every 14th step (the steps of one plain entry).
+void LogSteps(benchmark::State& state, int lines) {
+  Folder folder;
+  std::string file = folder.File("Z5PAVINSTALL.LOG");
+  std::string text = "[Run 1]\r\n";
+  for (int i = 1; i < lines; ++i) text += LogLine(i);
+  WriteSettled(file, text);
+  CodePage cp(936);
+  ProfileStore store;
+  int step = lines;
+  for (auto _ : state) {
+    Status s = store.AppendKey(file, cp, "Run 1", "Step " + std::to_string(step++),
+                               "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32");
+    if (!s) state.SkipWithError(s.Text.c_str());
+    if (step % 14 == 0) store.Flush(file, false);
+  }
+  store.Flush(file, true);
+  state.counters["lines_at_end"] = step;
+}
+
 // The memory that a parsed file holds, and the peak while it is read, against the file's size.
 void Memory(benchmark::State& state, const std::string& text) {
   Folder folder;
@@ -161,6 +184,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "AppendKey/lines:1000");
     Ratio("new key per write at 100,000 lines, full rewrite / append", "RewriteKey/lines:100000",
           "AppendKey/lines:100000");
+    Ratio("log step at 100,000 lines, flushed per write / per entry", "AppendKey/lines:100000",
+          "LogStep/lines:100000");
+    // The platform's own profile function, writing into a 50,000-line file: about 14 ms.
+    auto step = Find("LogStep/lines:100000");
+    if (step != seconds_.end())
+      std::printf("%-60s %10.0f x  (14 ms / %.1f us)\n", "log step, platform function / ours",
+                  14e-3 / step->second, step->second * 1e6);
   }
 
  private:
@@ -193,6 +223,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("AppendKey/lines:100000", WriteKeys, 100000, true)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(10000);
+  benchmark::RegisterBenchmark("LogStep/lines:100000", LogSteps, 100000)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(100000);
   benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, false)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100);

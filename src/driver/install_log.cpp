@@ -55,6 +55,7 @@ void InstallLog::WriteLogHeader(const modWindowsInfo& windows, Localizer& lang,
   clsINI& ini = *InstallLogIni_;
   ResumeNext([&] {
     logFile_ = JoinPath(windows.GetWindowsFolder(), kInstallLogName);
+    logHost_ = machine_.HostOf(logFile_);
     ini.Filename(logFile_);
   });
   ResumeNext([&] { OpenSection(ini); });
@@ -82,7 +83,7 @@ void InstallLog::WriteLogHeader(const modWindowsInfo& windows, Localizer& lang,
 
 void InstallLog::OpenSection(clsINI& ini) {
   const std::string base = Clock().GeneralText() + kLogSectionSuffix;
-  std::string host = machine_.HostOf(ini.Filename());
+  const std::string& host = logHost_;
   // The lock file sits beside the log; one that cannot be made (a user who may not write the
   // Windows folder) leaves the choice unlocked, and such a run cannot write the log anyway.
   std::unique_ptr<HostFileLock> lock;
@@ -105,14 +106,24 @@ bool InstallLog::SectionInUse(clsINI& ini) {
 
 void InstallLog::LogStep(const std::string& text, bool addToResults) {
   ++StepCounter_;
-  if (InstallLogIni_) WriteKey(*InstallLogIni_, "Step " + std::to_string(StepCounter_), text);
+  // A step key is new in the run's own section: it goes to the end of the file kept open. Its
+  // failures, as every write failure of the log, are not reported.
+  if (InstallLogIni_ && !logHost_.empty())
+    profiles_.AppendKey(logHost_, machine_.Ansi(), section_, "Step " + std::to_string(StepCounter_),
+                        text);
   if (ResultList_ && addToResults) ResultList_->Append(text);
+}
+
+void InstallLog::EndEntry() {
+  if (InstallLogIni_ && !logHost_.empty()) profiles_.Flush(logHost_, false);
 }
 
 void InstallLog::WriteLogFooter() {
   ResumeNext([&] {
-    if (InstallLogIni_) WriteKey(*InstallLogIni_, "End Time", Clock().GeneralText());
+    if (InstallLogIni_ && !logHost_.empty())
+      profiles_.AppendKey(logHost_, machine_.Ansi(), section_, "End Time", Clock().GeneralText());
   });
+  if (!logHost_.empty()) profiles_.Flush(logHost_, true);
   InstallLogIni_.reset();
 }
 

@@ -40,9 +40,13 @@ class InstallLog : public StepLog {
   // run writes over another's steps.
   void WriteLogHeader(const modWindowsInfo& windows, Localizer& lang,
                       const std::string& CommandLinePath);
-  // Writes the text under the next step key and, with the flag, adds it to the result list.
+  // Writes the text under the next step key and, with the flag, adds it to the result list. The
+  // line is in the file at once (a killed run loses nothing); it reaches the disk at EndEntry.
   void LogStep(const std::string& text, bool addToResults) override;
-  // Writes "End Time" and closes the log.
+  // The walk finished an entry: flushes its steps to disk, so a power cut loses at most the steps
+  // of the entry in progress.
+  void EndEntry();
+  // Writes "End Time", flushes and closes the log.
   void WriteLogFooter();
 
   // The lines for the result window; null before the header.
@@ -67,6 +71,7 @@ class InstallLog : public StepLog {
   std::shared_ptr<TextList> ResultList_;
   int32_t StepCounter_ = 0;
   std::string logFile_;
+  std::string logHost_;  // the log file's host path, resolved once
   std::string section_;
 };
 

@@ -128,6 +128,7 @@ void modMain::WalkFileEntries(std::shared_ptr<Collection>& dctIDChanged) {
     std::string name = ReadFileEntryName(n);
     if (name == kNoFile) return WalkStep::kMissing;
     installEntry_(services_, name, state_.PackageId, dctIDChanged, announce);
+    state_.Log.EndEntry();
     state_.ProgressWindow.SetProgress(++done, total);
     return WalkStep::kPresent;
   });

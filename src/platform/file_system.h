@@ -10,6 +10,7 @@
 
 #include "platform/date_time.h"
 #include "platform/error.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 
 namespace z5 {
@@ -62,6 +63,8 @@ class FileSystem {
 
  private:
   const Machine& machine_;
+  // The temporary files of copies and writes: each folder's leftovers are looked for once.
+  mutable HostTempFiles temps_;
 };
 
 }  // namespace z5

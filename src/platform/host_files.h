@@ -4,8 +4,10 @@
 // text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/error.h"
 
@@ -13,18 +15,49 @@ namespace z5 {
 
 Status ReadHostFile(const std::string& hostPath, std::string& content);
 
+// The temporary files that the crash-safe writes below rename over their targets: named
+// ".z5tmp-PID-N.tmp" in the target's folder, created exclusively, so that a name already taken
+// (a leftover of a process that had the same id) only moves on to the next number. The first time
+// an object writes into a folder, it removes the leftovers there of processes that are gone
+// (killed while they wrote); a writer that keeps one object for a run reads each folder once for
+// that, however many files it writes there.
+class HostTempFiles {
+ public:
+  HostTempFiles();  // numbers start at a random point
+  explicit HostTempFiles(uint64_t firstNumber);
+  // Creates a new temporary file in `folder` for writing, with permission bits `mode`; `fd` and
+  // `path` receive it.
+  Status Create(const std::string& folder, unsigned mode, int& fd, std::string& path);
+  // Whether `name` is a temporary name of a process that is gone (not this one).
+  static bool IsLeftover(std::string_view name);
+
+ private:
+  void Sweep(const std::string& folder);
+  std::unordered_set<std::string> swept_;
+  uint64_t next_;
+};
+
 // Writes the whole file crash-safely: a temporary file in the same folder, flushed, then renamed
-// over the target. A crash leaves either the old file or the new one, never a truncated one. The
-// new file keeps the permission bits of the file it replaces (0644 less the umask for a new file).
+// over the target, and the folder flushed. A crash leaves either the old file or the new one,
+// never a truncated one. The new file keeps the permission bits of the file it replaces (0644
+// less the umask for a new file). Without `temps`, the folder's leftovers are looked for on every
+// call.
+Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
+                           HostTempFiles& temps);
 Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content);
+
+// Writes all of `content` to the open descriptor `fd` of `hostPath` (named in the error).
+Status WriteAllTo(int fd, std::string_view content, const std::string& hostPath);
 
 // Appends to the end of a file and flushes it (creating the file when it is missing).
 Status AppendHostFile(const std::string& hostPath, std::string_view content);
 
-// Copies `from` over `to` crash-safely (temporary file in the target's folder, kernel copy,
-// flush, rename). The copy keeps the source's permission bits and last-modified time, as the
-// platform's file copy does.
-Status CopyHostFileAtomic(const std::string& from, const std::string& to);
+// Copies `from` over `to` crash-safely: a temporary file in the target's folder, the kernel's
+// copy, the data flushed, then the rename. The folder is not flushed: the rename reaches the disk
+// with the file system's next commit, at the latest with the next flush of any file (the install
+// log's at the end of each entry), and until then a power cut leaves the old file whole. The copy
+// keeps the source's permission bits and last-modified time, as the platform's file copy does.
+Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTempFiles& temps);
 
 // An exclusive lock between processes, held while the object lives. The lock is taken on
 // `hostPath` + ".lock" so that the locked file itself may be renamed over.

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/folder_index.h"
 
 namespace z5 {
 
@@ -38,9 +40,9 @@ class Machine {
 
   // Turns a Windows path into a host path. "X:\..." goes through the drive map, "\..." is on the
   // drive of the current folder (Z:, the host root), a relative path is below the current folder,
-  // and an absolute host path ("/...") is taken as it is. Every existing component is found
-  // without regard to case; the rest is kept as given. Fails for a drive that is not mapped, a
-  // network path and a name that Windows does not allow.
+  // and an absolute host path ("/...") is below the host root. Every existing component is found
+  // without regard to case, the exact name first; the rest is kept as given. Fails for a drive
+  // that is not mapped, a network path and a name that Windows does not allow.
   Status ToHost(const std::string& windowsPath, std::string& hostPath) const;
   // The host path of a Windows path, or "" when it cannot be resolved (see ToHost).
   std::string HostOf(const std::string& windowsPath) const;
@@ -50,12 +52,23 @@ class Machine {
   // The host folder of a drive letter, or "" when the letter is not mapped.
   std::string DriveFolder(char letter) const;
 
+  // The caller created `hostPath` (or renamed a file onto it) / removed it: the folder names
+  // that ToHost keeps for its searches without regard to case take the change in without
+  // reading the folder again.
+  void NoteCreated(const std::string& hostPath) const;
+  void NoteRemoved(const std::string& hostPath) const;
+
  private:
   Machine() = default;
   std::string root_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> facts_;  // upper-cased
   std::map<char, std::string> drives_;
   std::unique_ptr<CodePage> ansi_;
+  // The names of the folders that ToHost searched, kept for the life of the machine object (one
+  // run): a cache, so const lookups may fill it.
+  mutable FolderIndex folders_;
+  // Folder parts of Windows paths (with the host folder they start from) -> their host folder.
+  mutable std::unordered_map<std::string, std::string> resolvedFolders_;
 };
 
 // Parses the simple INI text of machine.ini (UTF-8): "[Section]" lines and "key=value" lines,

@@ -188,6 +188,12 @@ size_t ProfileFile::ContentEnd(uint32_t section) const {
 
 std::string ProfileFile::ToText(std::string_view utf8) const { return text_->FromUtf8(utf8).Text; }
 
+std::string ProfileKeyLine(const CodePage& text, std::string_view key, std::string_view value,
+                           std::string_view lineEnd) {
+  return text.FromUtf8(TrimBlanks(key)).Text + "=" + text.FromUtf8(value).Text +
+         std::string(lineEnd);
+}
+
 ProfileChange ProfileFile::Splice(size_t offset, size_t replaceEnd, const std::string& text) const {
   if (offset == replaceEnd && text.empty()) return {};
   std::string out;
@@ -204,7 +210,7 @@ ProfileChange ProfileFile::Splice(size_t offset, size_t replaceEnd, const std::s
 ProfileChange ProfileFile::SetValue(std::string_view section, std::string_view key,
                                     std::string_view value) {
   std::string v = ToText(value);
-  std::string entry = ToText(TrimBlanks(key)) + "=" + v + lineEnd_;
+  std::string entry = ProfileKeyLine(*text_, key, value, lineEnd_);
   uint32_t s = FindSection(FoldName(section));
   if (s == kNoLine) {
     std::string text = "[" + ToText(TrimBlanks(section)) + "]" + lineEnd_ + entry;

@@ -26,6 +26,11 @@ struct ProfileChange {
   std::string bytes;
 };
 
+// The line of a new key as a profile file holds it: the key trimmed, "=", the value, the line end;
+// names and value UTF-8, the line in `text`.
+std::string ProfileKeyLine(const CodePage& text, std::string_view key, std::string_view value,
+                           std::string_view lineEnd);
+
 class ProfileFile {
  public:
   // The largest file that is read: the line table counts bytes in 32 bits, and a profile file
@@ -43,6 +48,8 @@ class ProfileFile {
   // The code page of the text: the machine's, or UTF-8 after a byte-order mark.
   const CodePage& Text() const { return *text_; }
   const std::string& Bytes() const { return bytes_; }
+  // The line end of the file's own lines, which new lines take.
+  const std::string& LineEnd() const { return lineEnd_; }
 
   // Reads; names are UTF-8, trimmed of spaces and tabs and compared without regard to case.
   // The first of duplicate sections, and the first of duplicate keys in it, count.

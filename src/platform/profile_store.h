@@ -8,6 +8,11 @@
 // rename). Every change runs under an inter-process lock on the file, from reading it to writing
 // it, so that processes that write the same file never lose each other's keys.
 //
+// A file written key by key at the end of its last section (the install log) is kept open by
+// AppendKey: while nobody else changed the file since, a new key is one write through the open
+// descriptor, and its flush to disk is left to Flush, which the writer calls at the points where it
+// needs the lines on disk.
+//
 // A store belongs to one run and is used from one thread.
 #pragma once
 
@@ -21,6 +26,7 @@
 
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/host_files.h"
 #include "platform/profile_file.h"
 
 namespace z5 {
@@ -82,6 +88,17 @@ class ProfileStore {
   Status WriteSection(const std::string& hostPath, const CodePage& ansi, std::string_view section,
                       const std::optional<std::vector<std::string>>& lines);
 
+  // Writes a key that is not in `section` yet (a new numbered step), as WriteString does, and
+  // leaves the file open for the next one. While `section` is the file's last section and the
+  // file is as this store left it (same file, same size, under the file's lock), the line is
+  // written to the end of the file through the open descriptor: it is then in the file for every
+  // other process, and on disk after the next Flush. Otherwise the key goes through WriteString
+  // (flushed) and the file is opened anew. The open file's lines are not kept in memory.
+  Status AppendKey(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                   std::string_view key, std::string_view value);
+  // Flushes what AppendKey wrote to `hostPath` to disk; `close` also closes the file.
+  Status Flush(const std::string& hostPath, bool close);
+
   // The section names, and the lines of one section, as the platform fills a buffer of
   // `bufferSize` bytes: each entry followed by a NUL, one more NUL at the end; the entries that
   // do not fit whole are left out, and `count` is then bufferSize - 2. `count` 0: nothing.
@@ -102,12 +119,23 @@ class ProfileStore {
   // Runs `edit` on the file under the lock and writes what it returns.
   template <typename Edit>
   Status Change(const std::string& hostPath, const CodePage& ansi, Edit edit);
+  // The same, then runs `written` after a successful write, still under the lock.
+  template <typename Edit, typename Written>
+  Status Change(const std::string& hostPath, const CodePage& ansi, Edit edit, Written written);
   Status Write(const std::string& hostPath, Entry& entry, ProfileChange change);
   void Forget(const std::string& hostPath);
+  struct Tail;
+  // Writes `line` at the end of the open file when it is as this store left it; false otherwise.
+  bool AppendToTail(const std::string& line, Status& status);
+  // Opens the file for AppendKey after a key was appended to its last section (under its lock).
+  void OpenTail(const std::string& hostPath, const CodePage& ansi, std::string_view section,
+                const std::string& lineEnd);
 
   Options options_;
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
-  uint64_t clock_ = 0;  // use counter, for dropping the least recently used file
+  uint64_t clock_ = 0;          // use counter, for dropping the least recently used file
+  std::unique_ptr<Tail> tail_;  // the file open for AppendKey
+  HostTempFiles temps_;
 };
 
 }  // namespace z5

@@ -164,5 +164,47 @@ TEST(ClsFileCopy, TheQuestionShowsBothFilesSizesAndTimes) {
   EXPECT_EQ(m.title, "确认文件替换");
 }
 
+// Both copies that replace a file, the one to the target and the one into the knowledge base,
+// write a new file and rename it over the old one: a crash or a power cut in the middle leaves
+// the old file whole. Seen from outside: the file at the path is a new one (another inode), and
+// a reader that opened the old file before still reads the old content, never a cut one.
+TEST(ClsFileCopy, ReplacingAFileIsARenameOfAWholeNewFile) {
+  InstallRun run;
+  run.WriteFile("C:\\PKG\\R.DLL", "new content");
+  run.Entry("R", {{"SetupType", "FILE"},
+                  {"SourcePath", "%APP%"},
+                  {"TargetPath", "%VXPRODUCT%"},
+                  {"SourceName", "R.DLL"},
+                  {"OverWrite", "1"}});
+  run.WriteList();
+  const std::string target = run.Host("C:\\Z5\\CLIENT\\R.DLL");
+  const std::string archived = run.Host(std::string(kKnowledgeBase) + "\\R.DLL");
+  struct Old {
+    std::string host;
+    int fd = -1;
+    ino_t inode = 0;
+  } olds[] = {{target}, {archived}};
+  for (Old& old : olds) {
+    WriteText(old.host, "old");
+    old.fd = open(old.host.c_str(), O_RDONLY);
+    ASSERT_GE(old.fd, 0) << old.host;
+    struct stat st {};
+    ASSERT_EQ(fstat(old.fd, &st), 0);
+    old.inode = st.st_ino;
+  }
+  run.Install("R");
+  for (Old& old : olds) {
+    SCOPED_TRACE(old.host);
+    EXPECT_EQ(ReadText(old.host), "new content");
+    struct stat st {};
+    ASSERT_EQ(stat(old.host.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, old.inode);
+    char buf[16] = {};
+    EXPECT_EQ(pread(old.fd, buf, sizeof buf, 0), 3);
+    EXPECT_EQ(std::string(buf), "old");
+    close(old.fd);
+  }
+}
+
 }  // namespace
 }  // namespace z5::test

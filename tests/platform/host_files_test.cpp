@@ -40,6 +40,43 @@ TEST(HostFiles, AppendAndRead) {
   EXPECT_NE(s.Text.find("No such file"), std::string::npos);
 }
 
+// Temporary files are ".z5tmp-PID-N.tmp". A run killed while it wrote leaves its temporary file;
+// a later process that gets the same id must not trip over it, and the next writer of the
+// folder removes the leftovers of processes that are gone, once per folder.
+TEST(HostFiles, TemporaryNamesNeverCollideAndLeftoversOfGoneProcessesGo) {
+  test::TempDir dir;
+  auto temp = [&](pid_t pid, int n) {
+    return dir / (".z5tmp-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp");
+  };
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  // This process's id with the very number its writer takes first, a process that is gone, and
+  // one that is alive (the test's parent).
+  const std::string own = temp(getpid(), 7), dead = temp(gone, 0), live = temp(getppid(), 0);
+  for (const std::string& f : {own, dead, live}) test::WriteText(f, "left");
+  test::WriteText(dir / "other.tmp", "not ours");
+
+  HostTempFiles temps(7);
+  ASSERT_TRUE(WriteHostFileAtomic(dir / "a.ini", "one", temps));
+  EXPECT_EQ(test::ReadText(dir / "a.ini"), "one");
+  ASSERT_TRUE(CopyHostFileAtomic(dir / "a.ini", dir / "b.ini", temps));
+  EXPECT_EQ(test::ReadText(dir / "b.ini"), "one");
+  EXPECT_FALSE(test::HostExists(dead));
+  EXPECT_EQ(test::ReadText(own), "left");  // this id's file may be one being written now
+  EXPECT_TRUE(test::HostExists(live));
+  EXPECT_TRUE(test::HostExists(dir / "other.tmp"));
+
+  // The folder is looked at once per writer object, not at every write.
+  test::WriteText(dead, "left");
+  ASSERT_TRUE(WriteHostFileAtomic(dir / "a.ini", "two", temps));
+  EXPECT_TRUE(test::HostExists(dead));
+  HostTempFiles next;
+  ASSERT_TRUE(WriteHostFileAtomic(dir / "a.ini", "three", next));
+  EXPECT_FALSE(test::HostExists(dead));
+  EXPECT_EQ(test::ReadText(dir / "a.ini"), "three");
+}
+
 TEST(HostFiles, LockExcludesOtherProcesses) {
   test::TempDir dir;
   std::string file = dir / "shared.ini";

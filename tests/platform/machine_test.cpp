@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/machine_setup.h"
+#include "platform/text.h"
 #include "support/fakes.h"
 
 namespace z5 {
@@ -40,6 +43,44 @@ TEST(Machine, ResolvesWindowsPathsWithoutRegardToCase) {
   EXPECT_EQ(machine.HostOf("Z:\\usr\\BIN"), "/usr/bin");
   EXPECT_EQ(machine.HostOf(m.Root() + "/drive_c"),
             m.Root() + "/drive_c");  // host paths as they are
+}
+
+// Host paths are upper-cased by the entry reading like every path of a list, so they are found
+// without regard to case too, component by component.
+TEST(Machine, ResolvesHostPathsWithoutRegardToCase) {
+  TestMachine m;
+  const Machine& machine = m.Get();
+  const std::string root = m.Root() + "/srv";
+  test::WriteText(root + "/data/x", "x");
+  test::WriteText(root + "/data/Mixed.Txt", "m");
+  test::WriteText(root + "/both/case", "lower");
+  test::WriteText(root + "/both/CASE", "upper");
+  const std::string up = UCase(root);
+  struct Row {
+    std::string path, host;
+  } rows[] = {
+      {up + "/DATA/X", root + "/data/x"},
+      {root + "/Data/x", root + "/data/x"},
+      {up + "/DATA/MIXED.TXT", root + "/data/Mixed.Txt"},
+      {up + "/DATA/", root + "/data"},
+      // The rest of a path that is not there keeps the case given.
+      {up + "/DATA/NEW/FILE.TXT", root + "/data/NEW/FILE.TXT"},
+      // An exact name wins over one that differs in case only.
+      {up + "/BOTH/CASE", root + "/both/CASE"},
+      {root + "/both/case", root + "/both/case"},
+      {"/", "/"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(machine.HostOf(row.path), row.host) << row.path;
+  // The folder's names are kept between searches, yet a name that another process adds later is
+  // found, and so is one that this run adds (told through NoteCreated).
+  test::WriteText(root + "/data/later", "l");
+  EXPECT_EQ(machine.HostOf(up + "/DATA/LATER"), root + "/data/later");
+  test::WriteText(root + "/data/own", "o");
+  machine.NoteCreated(root + "/data/own");
+  EXPECT_EQ(machine.HostOf(up + "/DATA/OWN"), root + "/data/own");
+  std::filesystem::remove(root + "/data/own");
+  machine.NoteRemoved(root + "/data/own");
+  EXPECT_EQ(machine.HostOf(up + "/DATA/OWN"), root + "/data/OWN");
 }
 
 TEST(Machine, RefusesUnmappedDrivesNetworkPathsAndBadNames) {

@@ -136,6 +136,33 @@ TEST_F(ProfileStoreTest, AppendsNewKeysOfTheLastSectionAndRewritesTheRest) {
   EXPECT_EQ(names, (std::vector<std::string>{"list.ini", "list.ini.lock"}));
 }
 
+// The install log's way of writing: new keys at the end of the run's own section, through the
+// file kept open. Another process that writes the file in between (a key of its own section at
+// the end, a rewrite that renames a new file over it) is noticed, and no key lands in the wrong
+// section or is lost.
+TEST_F(ProfileStoreTest, AppendKeyKeepsTheFileOpenUntilAnotherWriterChangesIt) {
+  test::WriteText(file, "[A]\r\na=1\r\n[Run]\r\nStart=1\r\n");
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Run", "Step 1", "one\r\nline"));
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Run", "Step 2", "中文"));
+  ProfileStore other;
+  ASSERT_TRUE(other.WriteString(file, gbk, "Later", "k", "v"));  // a section after ours
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Run", "Step 3", "three"));
+  ASSERT_TRUE(other.WriteString(file, gbk, "A", "b", "2"));  // renamed over
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Run", "Step 4", "four"));
+  ASSERT_TRUE(store.Flush(file, true));
+  EXPECT_EQ(test::ReadText(file),
+            "[A]\r\na=1\r\nb=2\r\n[Run]\r\nStart=1\r\nStep 1=one line\r\nStep "
+            "2=\xD6\xD0\xCE\xC4\r\nStep 3=three\r\nStep 4=four\r\n[Later]\r\nk=v\r\n");
+  // Back at the end of the file: the open file takes the next keys, and reads see them.
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Later", "k2", "v2"));
+  ASSERT_TRUE(store.AppendKey(file, gbk, "Later", "k3", "v3"));
+  EXPECT_EQ(Get("Run", "Step 2"), "中文");
+  EXPECT_EQ(Get("Later", "k3"), "v3");
+  EXPECT_EQ(other.GetString(file, gbk, "Later", "k3", "", 255).text, "v3");
+  ASSERT_TRUE(store.Flush(file, false));
+  EXPECT_TRUE(test::ReadText(file).ends_with("k=v\r\nk2=v2\r\nk3=v3\r\n"));
+}
+
 TEST_F(ProfileStoreTest, WritesAValueWithLineBreaksOnOneLineAndInTheFilesEncoding) {
   ASSERT_TRUE(Set("Run", "Step 1", "Access is denied.\r\n"));
   ASSERT_TRUE(Set("Run", "Step 2", "line one\r\nline two"));

@@ -58,6 +58,7 @@ Status FileSystem::CreateFolder(const std::string& path) const {
     if (err == EEXIST) s.Win32 = 183;
     return s;
   }
+  machine_.NoteCreated(host);
   return Status::Success();
 }
 
@@ -126,11 +127,13 @@ Status FileSystem::CopyFile(const std::string& from, const std::string& to, bool
       if (held) return SharingViolation("copy to", to);
     }
   }
-  Status s = CopyHostFileAtomic(hostFrom, hostTo);
+  Status s = CopyHostFileAtomic(hostFrom, hostTo, temps_);
   if (!s) {
     // Name the Windows paths, keep the system's text.
     s.Text = "copy \"" + from + "\" to \"" + to + "\": " + s.Text;
     if (s.Errno == ENOENT) s.Win32 = 3;
+  } else {
+    machine_.NoteCreated(hostTo);
   }
   return s;
 }
@@ -143,6 +146,7 @@ Status FileSystem::DeleteFile(const std::string& path) const {
   if (S_ISDIR(st.st_mode)) return Fail("delete", path, EISDIR);
   if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return Fail("delete", path, EACCES);
   if (unlink(host.c_str()) != 0) return Fail("delete", path, errno);
+  machine_.NoteRemoved(host);
   return Status::Success();
 }
 
@@ -182,8 +186,11 @@ Status FileSystem::ReadFile(const std::string& path, std::string& content) const
 Status FileSystem::WriteFile(const std::string& path, std::string_view content) const {
   std::string host;
   if (Status s = machine_.ToHost(path, host); !s) return s;
-  Status s = WriteHostFileAtomic(host, content);
-  if (!s) s.Text = "write \"" + path + "\": " + s.Text;
+  Status s = WriteHostFileAtomic(host, content, temps_);
+  if (s)
+    machine_.NoteCreated(host);
+  else
+    s.Text = "write \"" + path + "\": " + s.Text;
   return s;
 }
 

@@ -1,27 +1,25 @@
 // Linux implementation of the host file layer.
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 
 namespace z5 {
 
 namespace {
 
-std::atomic<unsigned> g_temp_counter{0};
-
-std::string TempNameBeside(const std::string& hostPath) {
-  std::string dir = HostDirName(hostPath);
-  return dir + "/.z5tmp-" + std::to_string(getpid()) + "-" +
-         std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-}
+constexpr std::string_view kTempPrefix = ".z5tmp-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
 struct Fd {
   int fd = -1;
@@ -33,7 +31,28 @@ struct Fd {
   Fd& operator=(const Fd&) = delete;
 };
 
-Status WriteAll(int fd, std::string_view content, const std::string& path) {
+// The process id in a temporary name ".z5tmp-PID-N.tmp"; 0 for any other name.
+pid_t TempNamePid(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() <= kTempSuffix.size() ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+    return 0;
+  name.remove_prefix(kTempPrefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+  long long pid = 0;
+  for (char c : name.substr(0, dash)) {
+    pid = pid * 10 + (c - '0');
+    if (pid > INT32_MAX) return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+Status WriteAllTo(int fd, std::string_view content, const std::string& path) {
   size_t done = 0;
   while (done < content.size()) {
     ssize_t n = write(fd, content.data() + done, content.size() - done);
@@ -45,6 +64,39 @@ Status WriteAll(int fd, std::string_view content, const std::string& path) {
   }
   return Status::Success();
 }
+
+HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000) {}
+HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
+
+bool HostTempFiles::IsLeftover(std::string_view name) {
+  pid_t pid = TempNamePid(name);
+  // A process of another user answers EPERM: it is alive.
+  return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void HostTempFiles::Sweep(const std::string& folder) {
+  if (!swept_.insert(folder).second) return;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::string base = folder == "/" ? "" : folder;
+  while (dirent* entry = readdir(dir))
+    if (IsLeftover(entry->d_name)) unlink((base + "/" + entry->d_name).c_str());
+  closedir(dir);
+}
+
+Status HostTempFiles::Create(const std::string& folder, unsigned mode, int& fd, std::string& path) {
+  Sweep(folder);
+  std::string base = (folder == "/" ? "" : folder) + "/" + std::string(kTempPrefix) +
+                     std::to_string(getpid()) + "-";
+  for (int tries = 0;; ++tries) {
+    path = base + std::to_string(next_++) + std::string(kTempSuffix);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0) return Status::Success();
+    if (errno != EEXIST || tries == 100) return Status::FromErrno("create", path, errno);
+  }
+}
+
+namespace {
 
 // Copies the whole of `in` to `out` with copy_file_range, falling back to sendfile where the
 // kernel cannot copy between the two file systems.
@@ -64,9 +116,10 @@ Status KernelCopy(int in, int out, off_t size, const std::string& from) {
   return Status::Success();
 }
 
-// Flushes the temporary file, renames it over the target and flushes the folder.
-Status Commit(int fd, const std::string& temp, const std::string& target) {
-  if (fsync(fd) != 0) {
+// Flushes the temporary file's data, renames it over the target and, with `flushFolder`, flushes
+// the folder so that the rename itself is on disk.
+Status Commit(int fd, const std::string& temp, const std::string& target, bool flushFolder) {
+  if (fdatasync(fd) != 0) {
     int err = errno;
     unlink(temp.c_str());
     return Status::FromErrno("flush", temp, err);
@@ -76,10 +129,12 @@ Status Commit(int fd, const std::string& temp, const std::string& target) {
     unlink(temp.c_str());
     return Status::FromErrno("rename", target, err);
   }
-  int dfd = open(HostDirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  if (flushFolder) {
+    int dfd = open(HostDirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
   }
   return Status::Success();
 }
@@ -114,52 +169,60 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
   return Status::Success();
 }
 
-Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content) {
+Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
+                           HostTempFiles& temps) {
   mode_t mode = 0666;
   struct stat st {};
   bool existed = stat(hostPath.c_str(), &st) == 0;
   if (existed) mode = st.st_mode & 07777;
-  std::string temp = TempNameBeside(hostPath);
-  Fd f(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : mode));
-  if (f.fd < 0) return Status::FromErrno("create", temp, errno);
+  std::string temp;
+  int fd = -1;
+  if (Status s = temps.Create(HostDirName(hostPath), existed ? 0600 : mode, fd, temp); !s) return s;
+  Fd f(fd);
   if (existed) fchmod(f.fd, mode);
-  Status s = WriteAll(f.fd, content, temp);
+  Status s = WriteAllTo(f.fd, content, temp);
   if (!s) {
     unlink(temp.c_str());
     return s;
   }
-  return Commit(f.fd, temp, hostPath);
+  return Commit(f.fd, temp, hostPath, true);
+}
+
+Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content) {
+  HostTempFiles temps;
+  return WriteHostFileAtomic(hostPath, content, temps);
 }
 
 Status AppendHostFile(const std::string& hostPath, std::string_view content) {
   Fd f(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
   if (f.fd < 0) return Status::FromErrno("open", hostPath, errno);
-  Status s = WriteAll(f.fd, content, hostPath);
+  Status s = WriteAllTo(f.fd, content, hostPath);
   if (!s) return s;
   if (fdatasync(f.fd) != 0) return Status::FromErrno("flush", hostPath, errno);
   return Status::Success();
 }
 
-Status CopyHostFileAtomic(const std::string& from, const std::string& to) {
+Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTempFiles& temps) {
   Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return Status::FromErrno("open", from, errno);
   struct stat st {};
   if (fstat(in.fd, &st) != 0) return Status::FromErrno("stat", from, errno);
   if (S_ISDIR(st.st_mode)) return Status::FromErrno("open", from, EISDIR);
-  std::string temp = TempNameBeside(to);
-  Fd out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.fd < 0) return Status::FromErrno("create", temp, errno);
+  std::string temp;
+  int fd = -1;
+  if (Status s = temps.Create(HostDirName(to), 0600, fd, temp); !s) return s;
+  Fd out(fd);
   Status s = KernelCopy(in.fd, out.fd, st.st_size, from);
-  if (s) {
-    fchmod(out.fd, st.st_mode & 07777);
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out.fd, times);
-  }
   if (!s) {
     unlink(temp.c_str());
     return s;
   }
-  return Commit(out.fd, temp, to);
+  // Write-back starts now; the flush in Commit then waits for less.
+  sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  fchmod(out.fd, st.st_mode & 07777);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  futimens(out.fd, times);
+  return Commit(out.fd, temp, to, false);
 }
 
 HostFileLock::HostFileLock(const std::string& hostPath) {

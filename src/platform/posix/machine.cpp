@@ -1,7 +1,6 @@
 // Linux back end of the machine: machine.ini facts and the drive map onto host folders.
 #include "platform/machine.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,20 +21,13 @@ bool Exists(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The entry of `folder` named `name` without regard to case; "" when there is none.
-std::string FindNoCase(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (EqualsNoCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
+bool IsFolder(const std::string& hostPath) {
+  struct stat st {};
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// Enough for the folders of any package; past it the remembered folders start afresh.
+constexpr size_t kMaxResolvedFolders = 4096;
 
 std::string CurrentFolder() {
   char buf[4096];
@@ -133,8 +125,8 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
   std::string base;
   switch (p.kind) {
     case WindowsPath::Kind::kHostAbsolute:
-      hostPath = windowsPath;
-      return Status::Success();
+      base = "/";
+      break;
     case WindowsPath::Kind::kUnc:
       return Status::Failure(53, "resolve \"" + windowsPath + "\": " + p.problem);
     case WindowsPath::Kind::kInvalid:
@@ -154,10 +146,29 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
   }
   std::string current = base;
   bool looking = true;
-  for (const std::string& part : p.parts) {
+  // The folder part of the path, when it was resolved before and is still a folder, costs one
+  // stat instead of one per component.
+  const size_t folderParts = p.parts.empty() ? 0 : p.parts.size() - 1;
+  std::string folderKey;
+  size_t first = 0;
+  if (folderParts > 0) {
+    folderKey = base + '\0';
+    for (size_t i = 0; i < folderParts; ++i) folderKey += p.parts[i] + '\\';
+    auto hit = resolvedFolders_.find(folderKey);
+    if (hit != resolvedFolders_.end() && IsFolder(hit->second)) {
+      current = hit->second;
+      first = folderParts;
+    }
+  }
+  for (size_t i = first; i < p.parts.size(); ++i) {
+    const std::string& part = p.parts[i];
+    if (i == folderParts && i > first && looking) {
+      if (resolvedFolders_.size() >= kMaxResolvedFolders) resolvedFolders_.clear();
+      resolvedFolders_[folderKey] = current;
+    }
     std::string exact = JoinHost(current, part);
     if (looking && !Exists(exact)) {
-      std::string found = FindNoCase(current, part);
+      std::string found = folders_.Find(current, part);
       if (found.empty()) {
         looking = false;
       } else {
@@ -169,6 +180,15 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
   }
   hostPath = current;
   return Status::Success();
+}
+
+void Machine::NoteCreated(const std::string& hostPath) const {
+  size_t slash = hostPath.rfind('/');
+  if (slash != std::string::npos) folders_.Added(HostDirName(hostPath), hostPath.substr(slash + 1));
+}
+
+void Machine::NoteRemoved(const std::string& hostPath) const {
+  folders_.Removed(HostDirName(hostPath));
 }
 
 std::string Machine::HostOf(const std::string& windowsPath) const {

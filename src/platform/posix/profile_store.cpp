@@ -2,6 +2,8 @@
 // stat(2), the inter-process lock from HostFileLock.
 #include "platform/profile_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,25 @@ struct ProfileStore::Entry {
   std::unique_ptr<ProfileFile> file;
 };
 
+// The file that AppendKey keeps open, and the state in which this store left it.
+struct ProfileStore::Tail {
+  std::string hostPath;
+  std::string section;
+  const CodePage* ansi = nullptr;
+  std::string lineEnd;
+  int fd = -1;      // the file, for appending
+  int lockFd = -1;  // its lock file, locked around each append
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  bool dirty = false;  // written since the last flush
+
+  ~Tail() {
+    if (fd >= 0) close(fd);
+    if (lockFd >= 0) close(lockFd);
+  }
+};
+
 ProfileStore::ProfileStore() : ProfileStore(Options{}) {}
 ProfileStore::ProfileStore(Options options) : options_(options) {}
 ProfileStore::~ProfileStore() = default;
@@ -207,8 +228,9 @@ ProfileStore::List ProfileStore::GetSection(const std::string& hostPath, const C
   return FitList(e->file->Text(), *lines, bufferSize);
 }
 
-template <typename Edit>
-Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, Edit edit) {
+template <typename Edit, typename Written>
+Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, Edit edit,
+                            Written written) {
   HostFileLock lock(hostPath);
   // No lock file: a missing folder fails as the platform fails; a folder that cannot be written
   // is left to the write itself, which may still append to a writable file.
@@ -216,7 +238,14 @@ Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, E
     return MissingFile(hostPath, ENOENT);
   Entry* e = nullptr;
   if (Status s = Load(hostPath, ansi, true, e); !s) return s;
-  return Write(hostPath, *e, edit(*e->file));
+  Status s = Write(hostPath, *e, edit(*e->file));
+  if (s) written();
+  return s;
+}
+
+template <typename Edit>
+Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, Edit edit) {
+  return Change(hostPath, ansi, edit, [] {});
 }
 
 Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileChange change) {
@@ -240,7 +269,7 @@ Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileCha
       Forget(hostPath);
       return s;
     }
-  } else if (Status s = WriteHostFileAtomic(hostPath, change.bytes); !s) {
+  } else if (Status s = WriteHostFileAtomic(hostPath, change.bytes, temps_); !s) {
     Forget(hostPath);
     return s;
   }
@@ -270,6 +299,87 @@ Status ProfileStore::WriteString(const std::string& hostPath, const CodePage& an
     return Change(hostPath, ansi, [&](ProfileFile& f) { return f.DeleteKey(section, key); });
   std::string line = OneLineValue(UpToNul(*value));
   return Change(hostPath, ansi, [&](ProfileFile& f) { return f.SetValue(section, key, line); });
+}
+
+Status ProfileStore::AppendKey(const std::string& hostPath, const CodePage& ansi,
+                               std::string_view section, std::string_view key,
+                               std::string_view value) {
+  section = UpToNul(section);
+  key = UpToNul(key);
+  if (!IsWritableSectionName(section) || !IsWritableKeyName(key))
+    return WriteString(hostPath, ansi, section, key, value);  // refused there
+  const std::string line = OneLineValue(UpToNul(value));
+  if (tail_ && tail_->hostPath == hostPath && tail_->ansi == &ansi && tail_->section == section) {
+    Status s;
+    if (AppendToTail(ProfileKeyLine(ansi, key, line, tail_->lineEnd), s)) return s;
+  }
+  if (tail_) Flush(tail_->hostPath, true);
+  bool appended = false;
+  std::string lineEnd;
+  Status s = Change(
+      hostPath, ansi,
+      [&](ProfileFile& f) {
+        ProfileChange change = f.SetValue(section, key, line);
+        // Only a file in the machine's code page is kept open (a UTF-8 file's text would need
+        // its own code page object).
+        appended = change.kind == ProfileChange::Kind::kAppend && &f.Text() == &ansi;
+        lineEnd = f.LineEnd();
+        return change;
+      },
+      [&] {
+        if (appended) OpenTail(hostPath, ansi, section, lineEnd);
+      });
+  // The open file is written through the descriptor from now on: its lines need not stay in
+  // memory (a later read parses it again).
+  if (tail_) Forget(hostPath);
+  return s;
+}
+
+void ProfileStore::OpenTail(const std::string& hostPath, const CodePage& ansi,
+                            std::string_view section, const std::string& lineEnd) {
+  auto tail = std::make_unique<Tail>();
+  tail->fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  tail->lockFd = open((hostPath + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st {};
+  if (tail->fd < 0 || tail->lockFd < 0 || fstat(tail->fd, &st) != 0) return;
+  tail->hostPath = hostPath;
+  tail->section = std::string(section);
+  tail->ansi = &ansi;
+  tail->lineEnd = lineEnd;
+  tail->dev = st.st_dev;
+  tail->ino = st.st_ino;
+  tail->size = st.st_size;
+  tail_ = std::move(tail);
+}
+
+bool ProfileStore::AppendToTail(const std::string& line, Status& status) {
+  Tail& t = *tail_;
+  while (flock(t.lockFd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  // Another writer appends (the size changes) or renames a new file over it (the inode changes).
+  struct stat st {};
+  bool same = stat(t.hostPath.c_str(), &st) == 0 && st.st_dev == t.dev && st.st_ino == t.ino &&
+              st.st_size == t.size && (st.st_mode & S_IWUSR);
+  if (same) {
+    status = WriteAllTo(t.fd, line, t.hostPath);
+    if (status) {
+      t.size += static_cast<off_t>(line.size());
+      t.dirty = true;
+    } else if (ftruncate(t.fd, t.size) != 0) {
+      same = false;  // the file keeps a cut line: the next key goes the long way
+    }
+  }
+  flock(t.lockFd, LOCK_UN);
+  return same;
+}
+
+Status ProfileStore::Flush(const std::string& hostPath, bool close) {
+  if (!tail_ || tail_->hostPath != hostPath) return Status::Success();
+  Status s;
+  if (tail_->dirty && fdatasync(tail_->fd) != 0) s = Status::FromErrno("flush", hostPath, errno);
+  tail_->dirty = false;
+  if (close) tail_.reset();
+  return s;
 }
 
 Status ProfileStore::WriteSection(const std::string& hostPath, const CodePage& ansi,

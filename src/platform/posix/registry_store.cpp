@@ -61,6 +61,7 @@ struct RegistryStore::Impl {
   int32_t loadStatus = 0;
   std::string loadProblem;
   std::string writeProblem;
+  HostTempFiles temps;  // the hive's temporary files (used with `lock` held)
 
   // Reads the hive file again when it is not the version in memory. Called with `lock` held.
   int32_t Refresh() {
@@ -141,7 +142,7 @@ struct RegistryStore::Impl {
       return st;
     }
     bool isNew = !loaded->exists;
-    Status s = WriteHostFileAtomic(hive, WriteRegFile(root, kLocalMachineName, ansi));
+    Status s = WriteHostFileAtomic(hive, WriteRegFile(root, kLocalMachineName, ansi), temps);
     if (!s) {
       loaded.reset();  // forget the change that could not be written
       writeProblem = s.Text;
