@@ -36,8 +36,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${Z5_WIN_STAGING}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# One .exe with no libstdc++, libgcc or winpthread DLL beside it.
+# One .exe with no libstdc++, libgcc or winpthread DLL beside it; Boost was built the same way.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(Boost_USE_STATIC_LIBS ON)
+set(Boost_USE_STATIC_RUNTIME ON)
 
 # Programs and tests run under Wine with a private prefix inside the build folder.
 set(CMAKE_CROSSCOMPILING_EMULATOR

@@ -12,6 +12,7 @@
 # $XDG_CACHE_HOME/z5pav-win (~/.cache/z5pav-win). cmake/mingw-w64-x86_64.cmake finds the staging
 # prefix by the same rule.
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -26,25 +27,23 @@ RECIPE=r1
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-log() { printf '== %s\n' "$*"; }
+log() { printf '== %s\n' "$*" >&2; }
 
 # --- tools --------------------------------------------------------------------------------------
 PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 locales
   dpkg-dev bison autoconf automake libtool tcl
-  googletest libboost-dev libsqlite3-dev libsodium-dev libpq-dev
+  googletest libbenchmark-dev libboost-locale1.74-dev libsqlite3-dev libsodium-dev libpq-dev
   libcli11-dev nlohmann-json3-dev libfmt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-apt_updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   log "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  apt_updated=1
   $SUDO apt-get install -y -qq --no-install-recommends --no-upgrade -o DPkg::Lock::Timeout=300 \
     "${missing[@]}" >/dev/null
 fi
@@ -70,7 +69,6 @@ ensure_deb_src() {
   [ -s "$tmp" ] && $SUDO install -m 0644 "$tmp" "$list"
   rm -f "$tmp"
   $SUDO apt-get update -qq
-  apt_updated=1
 }
 
 # --- cache and staging prefix --------------------------------------------------------------------
@@ -94,9 +92,14 @@ src_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 fetch_source() {
   local name=$1 version=$2 dir=$work/$1
   ensure_deb_src
-  rm -rf "$dir" && mkdir -p "$dir"
-  (cd "$dir" && apt-get source -qq --only-source "$name=$version" >/dev/null 2>&1 ||
-    apt-get source -qq --only-source "$name" >/dev/null)
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cd "$dir"
+  if ! apt-get source -qq --only-source "$name=$version" >/dev/null 2>&1; then
+    log "$name $version is no longer in the archive; taking its current version"
+    apt-get source -qq --only-source "$name" >/dev/null
+  fi
+  cd "$root"
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
@@ -106,6 +109,19 @@ build_googletest() {
   cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZ5_WIN_STAGING="$out" \
     -DCMAKE_INSTALL_PREFIX="$out" >/dev/null
+  cmake --build "$b" -j "$JOBS" >/dev/null
+  cmake --install "$b" >/dev/null
+}
+
+build_benchmark() {
+  local out=$1 src b=$work/benchmark-build
+  src=$(fetch_source benchmark "$2")
+  # The tarball has no git history: GIT_VERSION 0.0.0 makes the library take the project's version.
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZ5_WIN_STAGING="$out" \
+    -DCMAKE_INSTALL_PREFIX="$out" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+    -DGIT_VERSION=0.0.0 >/dev/null
   cmake --build "$b" -j "$JOBS" >/dev/null
   cmake --install "$b" >/dev/null
 }
@@ -140,8 +156,9 @@ build_libpq() {
     make -C src/include install >/dev/null &&
     make -C src/interfaces/libpq -j "$JOBS" >/dev/null &&
     make -C src/interfaces/libpq install >/dev/null)
-  # The import library is what the programs link; a static libpq must not be picked instead.
-  rm -f "$out/lib/libpq.a"
+  # libpq.a is the DLL's import library; the .dll.a name says so to the linker and to CMake.
+  mv "$out/lib/libpq.a" "$out/lib/libpq.dll.a"
+  rm -f "$out/lib/libpq.dll"
 }
 
 build_boost_locale() {
@@ -171,7 +188,7 @@ cached() {
     "build_$recipe" "$out" "$version" >&2
     touch "$out/.done"
     log "$name built in $((SECONDS - t0)) s" >&2
-    rm -rf "${work:?}/${recipe:?}" 2>/dev/null || true
+    rm -rf "$work"
   fi
   echo "$out"
 }
@@ -179,20 +196,40 @@ cached() {
 t_deps=$SECONDS
 libs=()
 libs+=("$(cached googletest "$(dpkg-query -W -f='${Version}' googletest)" googletest)")
+libs+=("$(cached benchmark "$(src_version libbenchmark-dev)" benchmark)")
 libs+=("$(cached sqlite3 "$(src_version libsqlite3-dev)" sqlite)")
 libs+=("$(cached libsodium "$(src_version libsodium-dev)" libsodium)")
-libs+=("$(cached boost-locale "$(src_version libboost-dev)" boost_locale)")
+libs+=("$(cached boost-locale "$(src_version libboost-locale1.74-dev)" boost_locale)")
 libs+=("$(cached libpq "$(src_version libpq-dev)" libpq)")
 rm -rf "$work"
 
 # The staging prefix: links into each library's folder, the header-only libraries linked from
 # their Debian folders with their CMake package files, the pkg-config files pointed at the prefix.
-rm -rf "$stage"
-mkdir -p "$stage/include" "$stage/lib/pkgconfig" "$stage/share/cmake" "$stage/bin"
-for lib in "${libs[@]}"; do
-  for d in include lib bin share; do
-    [ -d "$lib/$d" ] && cp -as "$lib/$d/." "$stage/$d/"
+# Links $1's entries into folder $2: a folder that two libraries share is merged level by level.
+merge_into() {
+  local entry name
+  for entry in "$1"/*; do
+    [ -e "$entry" ] || continue
+    name=${entry##*/}
+    if [ -d "$2/$name" ] && [ ! -L "$2/$name" ] && [ -d "$entry" ]; then
+      merge_into "$entry" "$2/$name"
+    elif [ -L "$2/$name" ] && [ -d "$entry" ]; then
+      # A folder linked from an earlier library becomes a merged one.
+      local first
+      first=$(readlink "$2/$name")
+      rm "$2/$name"
+      mkdir "$2/$name"
+      merge_into "$first" "$2/$name"
+      merge_into "$entry" "$2/$name"
+    elif [ ! -e "$2/$name" ]; then
+      ln -s "$entry" "$2/$name"
+    fi
   done
+}
+rm -rf "$stage"
+mkdir -p "$stage/lib/pkgconfig" "$stage/share/cmake"
+for lib in "${libs[@]}"; do
+  merge_into "$lib" "$stage"
 done
 for pc in "$stage"/lib/pkgconfig/*.pc; do
   [ -e "$pc" ] || continue
