@@ -1,9 +1,7 @@
 #include "platform/profile_syntax.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include "platform/text.h"
+#include "platform/unicode_case.h"
 
 namespace z5 {
 
@@ -35,13 +33,11 @@ size_t LastClosingBracket(std::string_view line, const CodePage& cp) {
   return found;
 }
 
-// Upper case of one character, by the Unicode tables of the C.UTF-8 locale (the same on every
-// machine, whatever the user's locale).
+// Upper case of one character by fixed Unicode tables (the same on every machine, whatever the
+// user's locale).
 char32_t UpperOf(char32_t c) {
-  static const locale_t kUnicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
-  if (!kUnicode) return c;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), kUnicode));
+  return UnicodeUpper(c);
 }
 
 char32_t DecodeUtf8(std::string_view text, size_t pos, size_t length) {
