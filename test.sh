@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: under the default preset, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build under Wine. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,3 +37,10 @@ if ! build/fuzz/bin/profile_parser_fuzz -max_total_time=20 -dict=fuzz/profile.di
   exit 1
 fi
 tail -n 1 "$fuzz_dir/log"
+
+# The Windows build: cross-built with MinGW-w64 (the libraries it links are built once into a
+# cache outside the clone), its tests run under Wine.
+echo "== build (windows)"
+./scripts/build-windows.sh
+echo "== tests (windows, under Wine)"
+./scripts/with-postgres.sh ./scripts/ctest-windows.sh
