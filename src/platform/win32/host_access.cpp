@@ -1,9 +1,10 @@
 // Windows: access as the folders' access lists, users from the logon session.
 #include "platform/host_access.h"
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <lmcons.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include "platform/win32/wide_text.h"
 

@@ -2,9 +2,10 @@
 // snapshot of every process with its executable's name).
 #include "platform/process_list.h"
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <algorithm>
 
