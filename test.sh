@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: under the default preset, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build under Wine. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -40,3 +41,10 @@ for spec in profile_parser_fuzz:profile:20 reg_import_fuzz:reg:15 list_entry_fuz
   fi
   tail -n 1 "$fuzz_dir/$target.log"
 done
+
+# The Windows build: cross-built with MinGW-w64 (the libraries it links are built once into a
+# cache outside the clone), its tests run under Wine.
+echo "== build (windows)"
+./scripts/build-windows.sh
+echo "== tests (windows, under Wine)"
+./scripts/with-postgres.sh ./scripts/ctest-windows.sh

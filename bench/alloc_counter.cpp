@@ -1,11 +1,10 @@
 // Replaces the global operator new and delete of the benchmark program with counting ones.
 #include "alloc_counter.h"
 
-#include <malloc.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <new>
+
+#include "heap_block.h"
 
 namespace z5::bench {
 
@@ -16,21 +15,20 @@ std::atomic<size_t> g_peak{0};
 
 void* Allocate(size_t size, size_t alignment) {
   if (size == 0) size = 1;
-  void* p = alignment > alignof(std::max_align_t)
-                ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                : std::malloc(size);
+  void* p = HeapBlockAllocate(size, alignment);
   if (!p) throw std::bad_alloc();
-  size_t now = g_inUse.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  size_t bytes = HeapBlockSize(p, alignment);
+  size_t now = g_inUse.fetch_add(bytes) + bytes;
   size_t peak = g_peak.load();
   while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
   }
   return p;
 }
 
-void Release(void* p) {
+void Release(void* p, size_t alignment) {
   if (!p) return;
-  g_inUse.fetch_sub(malloc_usable_size(p));
-  std::free(p);
+  g_inUse.fetch_sub(HeapBlockSize(p, alignment));
+  HeapBlockFree(p, alignment);
 }
 
 }  // namespace
@@ -48,11 +46,11 @@ void* operator new(size_t size) { return Allocate(size, 0); }
 void* operator new[](size_t size) { return Allocate(size, 0); }
 void* operator new(size_t size, std::align_val_t a) { return Allocate(size, size_t(a)); }
 void* operator new[](size_t size, std::align_val_t a) { return Allocate(size, size_t(a)); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p) noexcept { Release(p, 0); }
+void operator delete[](void* p) noexcept { Release(p, 0); }
+void operator delete(void* p, size_t) noexcept { Release(p, 0); }
+void operator delete[](void* p, size_t) noexcept { Release(p, 0); }
+void operator delete(void* p, std::align_val_t a) noexcept { Release(p, size_t(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { Release(p, size_t(a)); }
+void operator delete(void* p, size_t, std::align_val_t a) noexcept { Release(p, size_t(a)); }
+void operator delete[](void* p, size_t, std::align_val_t a) noexcept { Release(p, size_t(a)); }

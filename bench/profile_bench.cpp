@@ -7,17 +7,17 @@
 //    the end of every entry of 14 steps, as the install run writes it;
 //  - the memory that a parsed 100,000-line file holds, and the peak while it is read; the same
 //    for a 100 MB file.
-// Files go to a temporary folder under $TMPDIR (default /tmp): the figures include the disk's
-// flushes. After the table, the program prints the ratios that the targets speak of.
+// Where the system has profile functions of its own (Windows), the reads and the new keys also
+// run through them, into a 50,000-line file for the writes, beside the engine.
+// Files go to the system's temporary folder ($TMPDIR, default /tmp, on Linux): the figures include
+// the disk's flushes. After the table, the program prints the ratios that the targets speak of.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "platform/code_page.h"
 #include "platform/host_files.h"
 #include "platform/profile_store.h"
+#include "platform_profile.h"
 
 namespace z5::bench {
 namespace {
@@ -33,18 +34,18 @@ namespace {
 class Folder {
  public:
   Folder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/z5bench-XXXXXX";
-    path_ = mkdtemp(templ.data()) ? templ : "/tmp";
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() / ("z5bench-" + std::to_string(random()));
+    std::filesystem::create_directory(path_);
   }
   ~Folder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
 };
 
 // A line as the install log holds it.
@@ -56,11 +57,8 @@ std::string LogLine(int i) {
 // Writes a file and dates it a minute back, so that it counts as settled on disk.
 void WriteSettled(const std::string& path, const std::string& content) {
   WriteHostFileAtomic(path, content);
-  timespec t[2];
-  clock_gettime(CLOCK_REALTIME, &t[0]);
-  t[0].tv_sec -= 60;
-  t[1] = t[0];
-  utimensat(AT_FDCWD, path.c_str(), t, 0);
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
 }
 
 // 2,000 lines: 100 sections of a header and 19 keys.
@@ -97,13 +95,31 @@ void ReadKeys(benchmark::State& state, bool cache) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Each iteration writes one new key into the last section of a file of `lines` lines.
-void WriteKeys(benchmark::State& state, int lines, bool append) {
-  Folder folder;
+// The same reads through the platform's own profile functions.
+void PlatformReadKeys(benchmark::State& state) {
+  ReadFixture fx;
+  size_t next = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      const auto& [section, key] = fx.keys[next++ % fx.keys.size()];
+      benchmark::DoNotOptimize(PlatformProfileGet(fx.file, section, key));
+    }
+  }
+}
+
+// An install log of `lines` lines in one section, in `folder`.
+std::string LogFile(const Folder& folder, int lines) {
   std::string file = folder.File("Z5PAVINSTALL.LOG");
   std::string text = "[Run 1]\r\n";
   for (int i = 1; i < lines; ++i) text += LogLine(i);
   WriteSettled(file, text);
+  return file;
+}
+
+// Each iteration writes one new key into the last section of a file of `lines` lines.
+void WriteKeys(benchmark::State& state, int lines, bool append) {
+  Folder folder;
+  std::string file = LogFile(folder, lines);
   CodePage cp(936);
   ProfileStore store(ProfileStore::Options{.append = append});
   // The run has read the file already (parsing 100,000 lines takes some milliseconds once).
@@ -135,6 +151,20 @@ void LogSteps(benchmark::State& state, int lines) {
     if (step % 14 == 0) store.Flush(file, false);
   }
   store.Flush(file, true);
+  state.counters["lines_at_end"] = step;
+}
+
+// The same new keys through the platform's own profile functions.
+void PlatformWriteKeys(benchmark::State& state, int lines) {
+  Folder folder;
+  std::string file = LogFile(folder, lines);
+  PlatformProfileGet(file, "Run 1", "Step 1");
+  int step = lines;
+  for (auto _ : state) {
+    if (!PlatformProfileWrite(file, "Run 1", "Step " + std::to_string(step++),
+                              "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32"))
+      state.SkipWithError("the platform's write failed");
+  }
   state.counters["lines_at_end"] = step;
 }
 
@@ -191,6 +221,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (step != seconds_.end())
       std::printf("%-60s %10.0f x  (14 ms / %.1f us)\n", "log step, platform function / ours",
                   14e-3 / step->second, step->second * 1e6);
+    Ratio("10,000 reads, platform / engine (cache on)", "Read10000Keys/platform",
+          "Read10000Keys/cached");
+    Ratio("10,000 reads, platform / engine (cache off)", "Read10000Keys/platform",
+          "Read10000Keys/uncached");
+    Ratio("new key per write at 50,000 lines, platform / engine", "PlatformKey/lines:50000",
+          "AppendKey/lines:50000");
   }
 
  private:
@@ -226,6 +262,17 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("LogStep/lines:100000", LogSteps, 100000)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100000);
+  if (PlatformProfileAvailable()) {
+    benchmark::RegisterBenchmark("Read10000Keys/platform", PlatformReadKeys)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("AppendKey/lines:50000", WriteKeys, 50000, true)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(1000);
+    benchmark::RegisterBenchmark("PlatformKey/lines:50000", PlatformWriteKeys, 50000)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(100);
+  }
   benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, false)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100);

@@ -1,15 +1,11 @@
 #include "components/component_catalog_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "platform/host_access.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 
@@ -123,24 +119,23 @@ void ComponentCatalogStore::Update(const Change& change) {
   // A user who may not write the store's folder is refused before the lock is taken, so that
   // such a user never holds up an administrator's change.
   std::string folder = HostDirName(hostPath_);
-  if (mkdir(folder.c_str(), 0755) == 0)
-    chmod(folder.c_str(), 0755);
-  else if (errno != EEXIST)
-    ThrowCannotChange(Status::FromErrno("create folder", folder, errno));
-  if (access(folder.c_str(), W_OK) != 0)
-    ThrowCannotChange(Status::FromErrno("write", folder, errno));
+  if (Status s = MakeHostFolder(folder, HostAccess::kOwnerWrites); !s) ThrowCannotChange(s);
+  if (Status s = CanWriteHostFolder(folder); !s) ThrowCannotChange(s);
 
   HostFileLock lock(hostPath_);
   if (!lock.Result()) ThrowCannotChange(lock.Result());
-  bool isNew = access(hostPath_.c_str(), F_OK) != 0;
+  std::error_code ec;
+  bool isNew = !std::filesystem::exists(HostFsPath(hostPath_), ec);
   std::vector<CatalogPackage> packages = Load();
   change(packages);
   if (Status s = WriteHostFileAtomic(hostPath_, Serialize(packages)); !s) ThrowCannotChange(s);
-  if (isNew) chmod(hostPath_.c_str(), 0644);
+  if (isNew) ShareHostPath(hostPath_, HostAccess::kOwnerWrites);
 }
 
 void ComponentCatalogStore::CreateIfMissing() {
-  if (access(hostPath_.c_str(), F_OK) != 0) Update([](std::vector<CatalogPackage>&) {});
+  std::error_code ec;
+  if (!std::filesystem::exists(HostFsPath(hostPath_), ec))
+    Update([](std::vector<CatalogPackage>&) {});
 }
 
 CatalogPackage ComponentCatalogStore::AddPackage(const std::string& name) {
@@ -186,15 +181,7 @@ CatalogComponent ComponentCatalogStore::InstallComponentByKey(const std::string&
 void ComponentCatalogStore::CheckComponentFile(const std::string& dllPath) const {
   std::string host;
   Status s = machine_.ToHost(dllPath, host);
-  if (s) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0)
-      s = Status::FromErrno("open", dllPath, errno);
-    else if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-      s = Status::FromErrno("open", dllPath, EISDIR);
-    if (fd >= 0) close(fd);
-  }
+  if (s) s = ProbeHostFileRead(host, dllPath);
   if (!s)
     throw Refused(s.ErrNumber(), "cannot install the component file " + Quoted(dllPath) +
                                      " into the component catalog: " + s.Text);

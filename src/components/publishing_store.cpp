@@ -1,9 +1,8 @@
 #include "components/publishing_store.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cctype>
+
+#include "platform/host_access.h"
 
 namespace z5 {
 
@@ -111,8 +110,7 @@ void NoteChanged(std::shared_ptr<Collection>& dctIDChanged, const std::string& k
 std::string PublishingUser(const std::function<std::string()>& userName) {
   std::string name = userName ? userName() : "";
   if (!name.empty()) return name;
-  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return pw->pw_name;
-  return std::to_string(geteuid());
+  return CurrentUserName();
 }
 
 bool IsPublishedId(const std::string& id) {

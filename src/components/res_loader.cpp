@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host_files.h"
+#include "platform/program_location.h"
 #include "platform/text.h"
 
 namespace z5 {
@@ -18,9 +20,8 @@ std::string CatalogLocale(const std::string& languageId) {
 
 std::string DefaultCatalogFolder() {
   if (const char* dir = std::getenv("Z5_LOCALE_DIR"); dir && *dir) return dir;
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("locale") : (program.parent_path() / "locale").string();
+  std::string program = RunningProgramPath();
+  return program.empty() ? std::string("locale") : HostDirName(program) + "/locale";
 }
 
 void Loader::SetResFileBaseName(const std::string& name) {

@@ -1,20 +1,15 @@
 #include "components/shared_props.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdio>
 
+#include "platform/host_access.h"
 #include "platform/host_files.h"
 
 namespace z5 {
 
 namespace {
-
-constexpr mode_t kEveryoneWrites = 0777;
-constexpr mode_t kEveryoneWritesFile = 0666;
 
 // How a stored value is kept: its kind and a column value.
 enum Kind : int32_t {
@@ -101,28 +96,22 @@ std::string SharedPropsStorePath(const Machine& machine) {
 
 Status PrepareSharedPropsStore(const Machine& machine) {
   std::string folder = HostDirName(SharedPropsStorePath(machine));
-  if (mkdir(folder.c_str(), kEveryoneWrites) != 0 && errno != EEXIST)
-    return Status::FromErrno("create folder", folder, errno);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) == 0 && (st.st_mode & 07777) != kEveryoneWrites &&
-      st.st_uid == geteuid() && chmod(folder.c_str(), kEveryoneWrites) != 0)
-    return Status::FromErrno("chmod", folder, errno);
-  return Status::Success();
+  if (Status s = MakeHostFolder(folder, HostAccess::kEveryoneWrites); !s) return s;
+  // A folder that this user made earlier with other rights is opened to every user.
+  return ShareHostPath(folder, HostAccess::kEveryoneWrites);
 }
 
 Database& ShareProps::Store() {
   if (store_) return *store_;
   std::string path = SharedPropsStorePath(machine_);
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  std::error_code ec;
+  if (!std::filesystem::exists(HostFsPath(path), ec)) {
     if (Status s = PrepareSharedPropsStore(machine_); !s)
       throw Z5Error(s.ErrNumber(), "PropsMgr.ShareProps", "shared-properties store: " + s.Text);
   }
   store_ = OpenSqliteDatabase(path, DatabaseAccess::kCreate);
   // The process that created the file opens it to every user; later ones find it so.
-  if (stat(path.c_str(), &st) == 0 && st.st_uid == geteuid() &&
-      (st.st_mode & 0777) != kEveryoneWritesFile)
-    chmod(path.c_str(), kEveryoneWritesFile);
+  ShareHostPath(path, HostAccess::kEveryoneWrites);
   if (!store_->TableExists("shared_props"))
     store_->CreateTables(
         {"CREATE TABLE IF NOT EXISTS shared_props ("

@@ -1,11 +1,12 @@
 #include "components/vx_log_trace.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "platform/host_access.h"
+#include "platform/local_time.h"
+#include "platform/process_list.h"
 #include "platform/registry_machine_reader.h"
 #include "platform/text.h"
 
@@ -17,8 +18,7 @@ std::string Timestamp() {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-  std::tm local{};
-  localtime_r(&t, &local);
+  std::tm local = LocalTime(t);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
@@ -47,13 +47,14 @@ VXLogMsgTraceFile::VXLogMsgTraceFile(const Machine& machine, const RegistryReade
   namespace fs = std::filesystem;
   std::error_code ec;
   // Every user's run writes its scopes here.
-  if (fs::create_directory(machine.HostFile(kTraceFolder), ec))
-    fs::permissions(machine.HostFile(kTraceFolder), fs::perms::all | fs::perms::sticky_bit, ec);
+  if (fs::create_directory(HostFsPath(machine.HostFile(kTraceFolder)), ec))
+    fs::permissions(HostFsPath(machine.HostFile(kTraceFolder)),
+                    fs::perms::all | fs::perms::sticky_bit, ec);
   std::string path = machine.HostFile(kTraceFile);
-  bool existed = fs::exists(path, ec);
-  file_ = std::fopen(path.c_str(), "ae");
+  bool existed = fs::exists(HostFsPath(path), ec);
+  file_ = OpenHostFileForAppend(path);
   if (file_ && !existed)
-    fs::permissions(path,
+    fs::permissions(HostFsPath(path),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
                     ec);
@@ -65,7 +66,7 @@ VXLogMsgTraceFile::~VXLogMsgTraceFile() {
 
 void VXLogMsgTraceFile::WriteLine(const std::string& text) {
   if (!file_) return;
-  std::string line = Timestamp() + " [" + std::to_string(getpid()) + "] " +
+  std::string line = Timestamp() + " [" + std::to_string(CurrentProcessId()) + "] " +
                      std::string(2 * open_.size(), ' ') + text + "\n";
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);

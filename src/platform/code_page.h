@@ -24,7 +24,8 @@ struct Converted {
 class CodePage {
  public:
   // `number` is a code page number: 936 (GBK, the default), 65001 (UTF-8), or any other number
-  // that iconv knows as "CP<number>". Throws std::invalid_argument for one it does not know.
+  // that the system's code-page conversion knows. Throws std::invalid_argument for one it does
+  // not know.
   explicit CodePage(int number = 936);
   ~CodePage();
   CodePage(const CodePage&) = delete;
@@ -43,6 +44,11 @@ class CodePage {
   static bool IsKnown(int number);
 
  private:
+  // The system's conversion, for every code page but UTF-8; each back end has its own.
+  Converted SystemToUtf8(std::string_view ansi) const;
+  Converted SystemFromUtf8(std::string_view utf8) const;
+  size_t SystemCharLength(std::string_view ansi, size_t pos) const;
+
   struct Impl;
   int number_;
   std::unique_ptr<Impl> impl_;

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/local_time.h"
+
 namespace z5 {
 
 DateTime DateTime::FromTimeT(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  std::tm tm = LocalTime(t);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

@@ -28,7 +28,9 @@ int32_t Win32FromErrno(int err) {
     case EEXIST:
       return 80;  // ERROR_FILE_EXISTS
     case ENOSPC:
+#ifdef EDQUOT  // a quota exists only where the C library defines it
     case EDQUOT:
+#endif
       return 112;  // ERROR_DISK_FULL
     case EINVAL:
     case ENAMETOOLONG:

@@ -5,6 +5,7 @@
 #include "components/registry_class_lookup.h"
 #include "components/vx_log_trace.h"
 #include "platform/cls_registry.h"
+#include "platform/host_access.h"
 #include "platform/registry_store.h"
 
 namespace z5 {
@@ -46,8 +47,8 @@ Status InitMachineRegistry(const Machine& machine, bool /*demo*/) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string trace = machine.HostFile(kTraceFolder);
-  fs::create_directories(trace, ec);
-  if (!ec) fs::permissions(trace, fs::perms::all | fs::perms::sticky_bit, ec);
+  fs::create_directories(HostFsPath(trace), ec);
+  if (!ec) fs::permissions(HostFsPath(trace), fs::perms::all | fs::perms::sticky_bit, ec);
   if (ec) return Status::FromErrno("create folder", trace, ec.value());
   return Status::Success();
 }

@@ -1,9 +1,7 @@
 #include "platform/profile_syntax.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include "platform/text.h"
+#include "platform/unicode_case.h"
 
 namespace z5 {
 
@@ -35,44 +33,11 @@ size_t LastClosingBracket(std::string_view line, const CodePage& cp) {
   return found;
 }
 
-// Upper case of one character, by the Unicode tables of the C.UTF-8 locale (the same on every
-// machine, whatever the user's locale).
+// Upper case of one character by fixed Unicode tables (the same on every machine, whatever the
+// user's locale).
 char32_t UpperOf(char32_t c) {
-  static const locale_t kUnicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
-  if (!kUnicode) return c;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), kUnicode));
-}
-
-char32_t DecodeUtf8(std::string_view text, size_t pos, size_t length) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  switch (length) {
-    case 2:
-      return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-      return (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-      return (char32_t{byte(0)} & 0x07) << 18 | (char32_t{byte(1)} & 0x3F) << 12 |
-             (char32_t{byte(2)} & 0x3F) << 6 | (byte(3) & 0x3F);
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  return UnicodeUpper(c);
 }
 
 bool HasLineBreak(std::string_view text) {

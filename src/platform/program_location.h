@@ -12,4 +12,8 @@ std::string ProgramHostPath(const std::string& argv0);
 // The folder of that path.
 std::string ProgramHostFolder(const std::string& argv0);
 
+// The host path of the executable file that this process runs, as the system knows it (links
+// resolved); "" when it cannot be told.
+std::string RunningProgramPath();
+
 }  // namespace z5

@@ -33,5 +33,9 @@ std::vector<std::string> Split(std::string_view text, char separator);
 bool IsValidUtf8(std::string_view text);
 // Length of the valid UTF-8 sequence that starts at text[pos], or 0 when none starts there.
 size_t Utf8SequenceLength(std::string_view text, size_t pos);
+// The character of the valid `length`-byte sequence at text[pos] (see Utf8SequenceLength).
+char32_t DecodeUtf8(std::string_view text, size_t pos, size_t length);
+// Appends the UTF-8 bytes of a character.
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace z5

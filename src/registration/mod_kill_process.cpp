@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "platform/process_list.h"
 #include "platform/text.h"
-#include "registration/process_list.h"
 
 namespace z5 {
 

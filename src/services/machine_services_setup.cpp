@@ -6,6 +6,7 @@
 #include "components/login_profile.h"
 #include "components/package_records.h"
 #include "components/shared_props.h"
+#include "platform/host_access.h"
 
 namespace z5 {
 
@@ -25,7 +26,7 @@ Status InitAccountServices(const Machine& machine, bool demo) {
   std::string host;
   if (Status s = machine.ToHost(kDemoAccountSet, host); !s) return s;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+  std::filesystem::create_directories(HostFsPath(host).parent_path(), ec);
   if (ec) return Status::FromErrno("create folder", kDemoAccountSet, ec.value());
   try {
     auto db = OpenAccountSet(ParseAccountSet(props), machine, DatabaseAccess::kCreate);

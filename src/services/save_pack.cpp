@@ -1,12 +1,7 @@
 #include "services/save_pack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "components/pack_components.h"
+#include "platform/host_files.h"
 #include "services/error_handling.h"
 
 namespace z5 {
@@ -83,24 +78,10 @@ Variant clsSavePack::ReadFileBytes(const std::string& path) {
   const Variant none = int16_t{0};
   std::string host = ctx_.files.Host(path);
   if (host.empty()) return none;
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return none;
-  Bytes bytes;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done != bytes.size()) bytes.clear();  // shrank or failed while being read: unreadable
-  }
-  close(fd);
-  if (bytes.empty()) return none;
-  return bytes;
+  std::string content;
+  // A folder, a file that cannot be read and an empty file give no bytes.
+  if (!ReadHostFile(host, content) || content.empty()) return none;
+  return Bytes(content.begin(), content.end());
 }
 
 }  // namespace z5

@@ -2,52 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include "code_page_cases.h"
+
 namespace z5 {
 namespace {
 
 // "中文" in GBK.
 const std::string kGbk = "\xD6\xD0\xCE\xC4";
 
-TEST(CodePage, RoundTripsGbk) {
-  CodePage gbk(936);
-  Converted utf8 = gbk.ToUtf8(kGbk + "abc");
-  EXPECT_EQ(utf8.Text, "中文abc");
-  EXPECT_EQ(utf8.Replaced, 0u);
-  Converted back = gbk.FromUtf8("中文abc");
-  EXPECT_EQ(back.Text, kGbk + "abc");
-  EXPECT_EQ(back.Replaced, 0u);
+class ToUtf8 : public ::testing::TestWithParam<test::CodePageCase> {};
+class FromUtf8 : public ::testing::TestWithParam<test::CodePageCase> {};
+
+TEST_P(ToUtf8, ConvertsAndCountsReplacements) {
+  const test::CodePageCase& c = GetParam();
+  Converted out = CodePage(c.codePage).ToUtf8(c.ansi);
+  EXPECT_EQ(out.Text, c.utf8);
+  EXPECT_EQ(out.Replaced, c.replaced);
 }
 
-TEST(CodePage, InvalidBytesBecomeReplacementCharactersAndAreCounted) {
-  CodePage gbk(936);
-  // 0xFF starts no character, 0x81 before a blank has no trail byte, and a lead byte cut at the
-  // end is replaced too; the bytes after a bad one still convert.
-  Converted c = gbk.ToUtf8(
-      "a\xFF"
-      "b\x81 c" +
-      kGbk.substr(0, 1));
-  EXPECT_EQ(c.Text,
-            "a\xEF\xBF\xBD"
-            "b\xEF\xBF\xBD c\xEF\xBF\xBD");
-  EXPECT_EQ(c.Replaced, 3u);
+TEST_P(FromUtf8, ConvertsAndCountsReplacements) {
+  const test::CodePageCase& c = GetParam();
+  Converted out = CodePage(c.codePage).FromUtf8(c.utf8);
+  EXPECT_EQ(out.Text, c.ansi);
+  EXPECT_EQ(out.Replaced, c.replaced);
 }
 
-TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
-  CodePage gbk(936);
-  Converted c = gbk.FromUtf8(
-      "a\xF0\x9F\x98\x80"
-      "b\xC3"
-      "c");  // an emoji, then a cut sequence
-  EXPECT_EQ(c.Text, "a?b?c");
-  EXPECT_EQ(c.Replaced, 2u);
-}
-
-TEST(CodePage, Utf8CodePageValidates) {
-  CodePage utf8(65001);
-  EXPECT_TRUE(utf8.IsUtf8());
-  EXPECT_EQ(utf8.ToUtf8("中\xFF").Text, "中\xEF\xBF\xBD");
-  EXPECT_EQ(utf8.FromUtf8("中\xFF").Text, "中?");
-}
+auto CaseName = [](const ::testing::TestParamInfo<test::CodePageCase>& info) {
+  return std::string(info.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(CodePage, ToUtf8, ::testing::ValuesIn(test::kToUtf8Cases), CaseName);
+INSTANTIATE_TEST_SUITE_P(CodePage, FromUtf8, ::testing::ValuesIn(test::kFromUtf8Cases), CaseName);
 
 TEST(CodePage, CharLengthFindsWholeCharacters) {
   CodePage gbk(936);

@@ -1,8 +1,5 @@
 // z5machine login: shows the login profile of the machine that Z5_MACHINE names, and changes its
 // fields, the password included (kept as a slow hash, never as the password itself).
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -10,6 +7,7 @@
 #include "app/machine/commands.h"
 #include "components/login_profile.h"
 #include "platform/machine.h"
+#include "platform/terminal.h"
 
 namespace z5::cli {
 
@@ -28,20 +26,14 @@ std::string Masked(const std::string& props) {
 }
 
 std::optional<std::string> ReadLine(const char* prompt, bool terminal) {
-  struct termios saved {};
-  if (terminal) {
-    std::cerr << prompt << std::flush;
-    tcgetattr(STDIN_FILENO, &saved);
-    struct termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
+  if (terminal) std::cerr << prompt << std::flush;
   std::string line;
-  bool ok = static_cast<bool>(std::getline(std::cin, line));
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << "\n";
+  bool ok = false;
+  {
+    TerminalEchoOff quiet(kStdIn, true);  // does nothing when standard input is no terminal
+    ok = static_cast<bool>(std::getline(std::cin, line));
   }
+  if (terminal) std::cerr << "\n";
   if (!ok) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -49,7 +41,7 @@ std::optional<std::string> ReadLine(const char* prompt, bool terminal) {
 
 // The new password: asked twice without echo on a terminal, otherwise one line of standard input.
 std::optional<std::string> NewPassword(std::string& why) {
-  bool terminal = isatty(STDIN_FILENO);
+  bool terminal = IsTerminal(kStdIn);
   std::optional<std::string> first = ReadLine("New password: ", terminal);
   if (!first || first->empty()) {
     why = "no password given (use --no-password to remove the password)";

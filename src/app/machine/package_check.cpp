@@ -19,6 +19,7 @@
 #include "platform/cls_ini.h"
 #include "platform/collection.h"
 #include "platform/file_system.h"
+#include "platform/host_access.h"
 #include "platform/numbered_walk.h"
 #include "platform/path_function.h"
 #include "platform/profile_store.h"
@@ -489,9 +490,9 @@ void LocateList(const std::string& given, PackageCheckReport& report) {
     report.appFolder = cut == std::string::npos ? given.substr(0, 2) : given.substr(0, cut);
     return;
   }
-  std::filesystem::path host = std::filesystem::absolute(given).lexically_normal();
-  report.listPath = host.string();
-  report.appFolder = Machine::ToWindows(host.parent_path().string());
+  std::filesystem::path host = std::filesystem::absolute(HostFsPath(given)).lexically_normal();
+  report.listPath = HostPathText(host);
+  report.appFolder = Machine::ToWindows(HostPathText(host.parent_path()));
 }
 
 }  // namespace

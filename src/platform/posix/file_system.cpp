@@ -168,29 +168,11 @@ Status FileSystem::FileTime(const std::string& path, std::time_t& modified) cons
   return Status::Success();
 }
 
-Status FileSystem::FileDateTime(const std::string& path, DateTime& modified) const {
-  std::time_t t = 0;
-  Status s = FileTime(path, t);
-  if (s) modified = DateTime::FromTimeT(t);
-  return s;
-}
-
 Status FileSystem::ReadFile(const std::string& path, std::string& content) const {
   std::string host;
   if (Status s = machine_.ToHost(path, host); !s) return s;
   Status s = ReadHostFile(host, content);
   if (!s) s = Fail("open", path, s.Errno);
-  return s;
-}
-
-Status FileSystem::WriteFile(const std::string& path, std::string_view content) const {
-  std::string host;
-  if (Status s = machine_.ToHost(path, host); !s) return s;
-  Status s = WriteHostFileAtomic(host, content, temps_);
-  if (s)
-    machine_.NoteCreated(host);
-  else
-    s.Text = "write \"" + path + "\": " + s.Text;
   return s;
 }
 

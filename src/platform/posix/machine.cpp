@@ -41,28 +41,6 @@ std::string JoinHost(const std::string& base, const std::string& part) {
 
 }  // namespace
 
-std::map<std::string, std::vector<std::pair<std::string, std::string>>> ParseMachineIni(
-    const std::string& text) {
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> facts;
-  std::string section;
-  for (std::string line : Split(text, '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string t = TrimBlanks(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[') {
-      size_t close = t.find(']');
-      section = UCase(
-          TrimBlanks(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-      facts[section];
-      continue;
-    }
-    size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    facts[section].emplace_back(TrimBlanks(t.substr(0, eq)), TrimBlanks(t.substr(eq + 1)));
-  }
-  return facts;
-}
-
 std::string Machine::DefaultRoot() {
   if (const char* m = std::getenv("Z5_MACHINE"); m && *m) return m;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
@@ -99,25 +77,6 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
     throw std::runtime_error("machine \"" + root + "\": unknown code page \"" + cp + "\"");
   m->ansi_ = std::make_unique<CodePage>(number);
   return m;
-}
-
-std::string Machine::Fact(const std::string& section, const std::string& key,
-                          const std::string& fallback) const {
-  for (const auto& [k, v] : FactSection(section))
-    if (EqualsNoCase(k, key)) return v;
-  return fallback;
-}
-
-const std::vector<std::pair<std::string, std::string>>& Machine::FactSection(
-    const std::string& section) const {
-  static const std::vector<std::pair<std::string, std::string>> kNone;
-  auto it = facts_.find(UCase(section));
-  return it == facts_.end() ? kNone : it->second;
-}
-
-std::string Machine::DriveFolder(char letter) const {
-  auto it = drives_.find(UCase(std::string(1, letter))[0]);
-  return it == drives_.end() ? "" : it->second;
 }
 
 Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) const {
@@ -189,11 +148,6 @@ void Machine::NoteCreated(const std::string& hostPath) const {
 
 void Machine::NoteRemoved(const std::string& hostPath) const {
   folders_.Removed(HostDirName(hostPath));
-}
-
-std::string Machine::HostOf(const std::string& windowsPath) const {
-  std::string host;
-  return ToHost(windowsPath, host) ? host : "";
 }
 
 std::string Machine::ToWindows(const std::string& hostPath) {

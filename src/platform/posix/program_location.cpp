@@ -48,6 +48,12 @@ std::string ProgramHostPath(const std::string& argv0) {
   return Normalise(Cwd() + "/" + argv0);
 }
 
+std::string RunningProgramPath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
 std::string ProgramHostFolder(const std::string& argv0) {
   return HostDirName(ProgramHostPath(argv0));
 }

@@ -1,5 +1,5 @@
-// Linux implementation of the profile services: files on host paths, their state on disk from
-// stat(2), the inter-process lock from HostFileLock.
+// The profile services: files on host paths, their state on disk from their stamps, the
+// inter-process lock from HostFileLock. The same engine on every system.
 #include "platform/profile_store.h"
 
 #include <fcntl.h>
@@ -8,50 +8,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 
+#include "platform/host_file_stamp.h"
 #include "platform/host_files.h"
 
 namespace z5 {
 
 namespace {
 
-// What tells one state of a file on disk from another.
-struct DiskState {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = -1;
-  timespec mtime{};
-  timespec ctime{};
-
-  static DiskState Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-  }
-  bool operator==(const DiskState& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-           ctime.tv_nsec == o.ctime.tv_nsec;
-  }
-};
-
 // File times advance in clock ticks (a few milliseconds; whole seconds on some file systems),
 // so another writer may change a file within the tick in which it was read, keeping its size
 // and inode. A file read that recently is read again at its next use.
-bool ChangedTooRecently(const timespec& mtime) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  double age = static_cast<double>(now.tv_sec - mtime.tv_sec) +
-               static_cast<double>(now.tv_nsec - mtime.tv_nsec) / 1e9;
-  double tick = mtime.tv_nsec == 0 ? 2.0 : 0.05;
+bool ChangedTooRecently(const HostFileStamp& stamp) {
+  int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  double age = static_cast<double>(now - stamp.modifiedNs) / 1e9;
+  double tick = stamp.coarseTime ? 2.0 : 0.05;
   return age < tick;
 }
 
-Status MissingFile(const std::string& hostPath, int err) {
-  Status s = Status::FromErrno("open", hostPath, err);
-  struct stat st {};
-  if (err == ENOENT && stat(HostDirName(hostPath).c_str(), &st) != 0) s.Win32 = 3;
-  return s;
-}
+// A missing file or folder fails with the stamp's status (2 or 3).
+bool IsMissing(const Status& s) { return s.Win32 == 2 || s.Win32 == 3; }
 
 Status NotAProfileFile(const std::string& hostPath) {
   return Status::Failure(profile_error::kInvalidData,
@@ -103,7 +82,7 @@ ProfileStore::List FitList(const CodePage& cp, const Entries& entries, size_t bu
 }  // namespace
 
 struct ProfileStore::Entry {
-  DiskState disk;  // dev 0, ino 0: the file did not exist
+  HostFileStamp disk;  // volume 0, file 0: the file did not exist
   bool trusted = false;
   const CodePage* ansi = nullptr;
   uint64_t used = 0;
@@ -140,11 +119,11 @@ void ProfileStore::Forget(const std::string& hostPath) { entries_.erase(hostPath
 Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
                           Entry*& entry) {
   entry = nullptr;
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) {
-    int err = errno;
+  HostFileStamp disk;
+  if (Status s = StampHostFile(hostPath, disk); !s) {
     Forget(hostPath);
-    if (!(err == ENOENT && missingIsEmpty)) return MissingFile(hostPath, err);
+    // A file that is not there (a path through a file is no missing file) reads as empty.
+    if (!(IsMissing(s) && s.Errno != ENOTDIR && missingIsEmpty)) return s;
     auto fresh = std::make_unique<Entry>();
     fresh->ansi = &ansi;
     fresh->file = std::make_unique<ProfileFile>(std::string(), ansi);
@@ -152,13 +131,12 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
     entries_[hostPath] = std::move(fresh);
     return Status::Success();
   }
-  if (S_ISDIR(st.st_mode)) return Status::FromErrno("open", hostPath, EISDIR);
-  if (static_cast<uint64_t>(st.st_size) > ProfileFile::kMaxSize) return TooLarge(hostPath);
-  DiskState disk = DiskState::Of(st);
+  if (disk.folder) return Status::FromErrno("open", hostPath, EISDIR);
+  if (static_cast<uint64_t>(disk.size) > ProfileFile::kMaxSize) return TooLarge(hostPath);
   auto found = entries_.find(hostPath);
   if (found != entries_.end()) {
     Entry& e = *found->second;
-    if (options_.cache && e.trusted && e.ansi == &ansi && e.disk == disk) {
+    if (options_.cache && e.trusted && e.ansi == &ansi && e.disk.SameState(disk)) {
       e.used = ++clock_;
       entry = &e;
       return e.file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
@@ -173,8 +151,7 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
   if (bytes.size() > ProfileFile::kMaxSize) return TooLarge(hostPath);  // grew since stat
   auto fresh = std::make_unique<Entry>();
   fresh->disk = disk;
-  fresh->trusted =
-      !ChangedTooRecently(disk.mtime) && bytes.size() == static_cast<size_t>(st.st_size);
+  fresh->trusted = !ChangedTooRecently(disk) && bytes.size() == static_cast<size_t>(disk.size);
   fresh->ansi = &ansi;
   fresh->used = ++clock_;
   fresh->file = std::make_unique<ProfileFile>(std::move(bytes), ansi);
@@ -234,8 +211,11 @@ Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, E
   HostFileLock lock(hostPath);
   // No lock file: a missing folder fails as the platform fails; a folder that cannot be written
   // is left to the write itself, which may still append to a writable file.
-  if (!lock.Result() && (lock.Result().Errno == ENOENT || lock.Result().Errno == ENOTDIR))
-    return MissingFile(hostPath, ENOENT);
+  if (!lock.Result() && IsMissing(lock.Result())) {
+    HostFileStamp missing;
+    Status s = StampHostFile(hostPath, missing);
+    return s ? lock.Result() : s;
+  }
   Entry* e = nullptr;
   if (Status s = Load(hostPath, ansi, true, e); !s) return s;
   Status s = Write(hostPath, *e, edit(*e->file));
@@ -251,10 +231,10 @@ Status ProfileStore::Change(const std::string& hostPath, const CodePage& ansi, E
 Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileChange change) {
   ProfileFile& file = *entry.file;
   if (change.kind == ProfileChange::Kind::kNone) return Status::Success();
-  // A read-only file (no owner write bit) is refused as the platform refuses it; a rename would
-  // otherwise replace it, and root could append to it.
-  struct stat before {};
-  if (stat(hostPath.c_str(), &before) == 0 && !(before.st_mode & S_IWUSR))
+  // A read-only file is refused as the platform refuses it; a rename would otherwise replace
+  // it, and an administrator could append to it.
+  HostFileStamp before;
+  if (StampHostFile(hostPath, before) && before.readOnly)
     return Status::Failure(5, "write \"" + hostPath + "\": the file is read-only");
   if (change.kind == ProfileChange::Kind::kAppend && !options_.append)
     change = {ProfileChange::Kind::kRewrite, file.Bytes() + change.bytes};
@@ -263,9 +243,8 @@ Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileCha
     Status s = AppendHostFile(hostPath, change.bytes);
     if (!s) {
       // Take back what part of the line may have reached the file.
-      if (truncate(hostPath.c_str(), static_cast<off_t>(before)) != 0) {
-        // The file keeps a cut line; it is read again at its next use.
-      }
+      // When that fails the file keeps a cut line; it is read again at its next use.
+      TruncateHostFile(hostPath, before);
       Forget(hostPath);
       return s;
     }
@@ -276,12 +255,12 @@ Status ProfileStore::Write(const std::string& hostPath, Entry& entry, ProfileCha
   file.Apply(std::move(change));
   // Our own write, under the lock: the file is what the model holds. Another writer changes the
   // size (an append) or the inode (a rewrite renames a new file over it).
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0 || static_cast<size_t>(st.st_size) != file.Bytes().size()) {
+  HostFileStamp after;
+  if (!StampHostFile(hostPath, after) || static_cast<size_t>(after.size) != file.Bytes().size()) {
     Forget(hostPath);
     return Status::Success();
   }
-  entry.disk = DiskState::Of(st);
+  entry.disk = after;
   entry.trusted = true;
   return Status::Success();
 }

@@ -1,5 +1,5 @@
 // Linux: the process list comes from /proc.
-#include "registration/process_list.h"
+#include "platform/process_list.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -111,6 +111,8 @@ std::vector<ProcessSnapshotEntry> TakeProcessSnapshot() {
   }
   return entries;
 }
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 bool EndProcessNow(uint32_t processId) {
   return IsProcessId(processId) && kill(static_cast<pid_t>(processId), SIGKILL) == 0;

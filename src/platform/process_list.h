@@ -34,6 +34,9 @@ std::vector<ProcessSnapshotEntry> TakeProcessSnapshot();
 // the id is not a process id, or the current user may not end it.
 bool EndProcessNow(uint32_t processId);
 
+// The id of the process that runs this code.
+uint32_t CurrentProcessId();
+
 // The last component of an executable's path ("/opt/x/DLLHOST.EXE" -> "DLLHOST.EXE").
 std::string ImageFileName(const std::string& exePath);
 

@@ -1,0 +1,279 @@
+// Windows: the machine's registry is the system's own, reached through the W functions. Every
+// status is the one the system returns. Text data crosses as UTF-16 and is handed out as the ANSI
+// services would hand it out (the machine's code page, with its closing NUL), so that the
+// registry object reads the same bytes on every system.
+#include "platform/registry_store.h"
+
+#include <mutex>
+
+#include "platform/win32/wide_text.h"
+
+namespace z5 {
+
+namespace {
+
+constexpr char kHiveName[] = "HKEY_LOCAL_MACHINE";
+
+bool IsText(uint32_t type) {
+  return type == regtype::kSz || type == regtype::kExpandSz || type == regtype::kMultiSz;
+}
+
+// The predefined handle of a root key; false for a value that names none.
+bool RootHandle(int32_t root, HKEY& handle) {
+  switch (root) {
+    case regroot::kClassesRoot:
+    case regroot::kCurrentUser:
+    case regroot::kLocalMachine:
+    case regroot::kUsers:
+    case regroot::kCurrentConfig:
+      // The predefined handles are the 32-bit values sign-extended.
+      handle = reinterpret_cast<HKEY>(static_cast<intptr_t>(root));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A key path as the system takes it; a malformed path gives 161 as the file hive does.
+int32_t WidePath(std::string_view path, std::wstring& out) {
+  std::vector<std::string> parts;
+  if (!SplitKeyPath(path, parts)) return regstatus::kBadPathName;
+  out.clear();
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += L'\\';
+    out += Widen(part);
+  }
+  return 0;
+}
+
+// An open key, closed when it goes out of scope.
+class Key {
+ public:
+  ~Key() {
+    if (h_) RegCloseKey(h_);
+  }
+  int32_t Open(int32_t root, std::string_view path, REGSAM access) {
+    HKEY rootKey{};
+    if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+    std::wstring wpath;
+    if (int32_t st = WidePath(path, wpath)) return st;
+    return RegOpenKeyExW(rootKey, wpath.c_str(), 0, access, &h_);
+  }
+  HKEY Get() const { return h_; }
+
+ private:
+  HKEY h_ = nullptr;
+};
+
+int32_t ReadValue(HKEY key, const std::wstring& name, RegValue& value, const CodePage& ansi) {
+  DWORD type = 0, size = 0;
+  LSTATUS st = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+  if (st != ERROR_SUCCESS) return st;
+  std::string data(size, '\0');
+  st = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                        &size);
+  if (st != ERROR_SUCCESS) return st;
+  data.resize(size);
+  value.Type = type;
+  if (IsText(type)) {
+    std::wstring_view wide(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+    std::string text = ansi.FromUtf8(Narrow(wide)).Text;
+    if (text.empty() || text.back() != '\0') text.push_back('\0');
+    value.Data = std::move(text);
+  } else {
+    value.Data = std::move(data);
+  }
+  return 0;
+}
+
+int32_t WriteValue(HKEY key, const RegValue& value, const CodePage& ansi) {
+  std::string bytes = value.Data;
+  if (IsText(value.Type)) {
+    std::wstring wide = Widen(ansi.ToUtf8(value.Data).Text);
+    if (wide.empty() || wide.back() != L'\0') wide.push_back(L'\0');
+    bytes.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+  }
+  return RegSetValueExW(key, Widen(value.Name).c_str(), 0, value.Type,
+                        reinterpret_cast<const BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()));
+}
+
+// The names of a key's values or sub-keys, in the system's order.
+int32_t EnumNames(HKEY key, bool subKeys, std::vector<std::string>& names) {
+  DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
+  LSTATUS st = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr,
+                                &valueCount, &valueLength, nullptr, nullptr, nullptr);
+  if (st != ERROR_SUCCESS) return st;
+  std::wstring buffer((subKeys ? keyLength : valueLength) + 2, L'\0');
+  for (DWORD i = 0;; ++i) {
+    DWORD length = static_cast<DWORD>(buffer.size());
+    st = subKeys
+             ? RegEnumKeyExW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr)
+             : RegEnumValueW(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (st == ERROR_NO_MORE_ITEMS) return 0;
+    if (st == ERROR_MORE_DATA) {  // grew since it was asked: ask again with more room
+      buffer.resize(buffer.size() * 2);
+      --i;
+      continue;
+    }
+    if (st != ERROR_SUCCESS) return st;
+    names.push_back(Narrow(std::wstring_view(buffer.data(), length)));
+  }
+}
+
+// Copies the key with everything below it that can be read; keys that cannot be opened are
+// left out, as an export by the system leaves them out.
+void CopyKey(HKEY key, RegKey& into, const CodePage& ansi) {
+  std::vector<std::string> names;
+  if (EnumNames(key, false, names) == 0)
+    for (const std::string& name : names) {
+      RegValue v;
+      v.Name = name;
+      if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
+    }
+  names.clear();
+  if (EnumNames(key, true, names) != 0) return;
+  for (const std::string& name : names) {
+    HKEY sub{};
+    if (RegOpenKeyExW(key, Widen(name).c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    CopyKey(sub, into.AddKey(name), ansi);
+    RegCloseKey(sub);
+  }
+}
+
+// Writes the keys and values of `hive` into the system's registry below `key`.
+int32_t ApplyKey(HKEY key, const RegKey& hive, const CodePage& ansi) {
+  for (const RegValue& v : hive.Values())
+    if (int32_t st = WriteValue(key, v, ansi)) return st;
+  for (const RegKey* sub : hive.SubKeys()) {
+    HKEY child{};
+    LSTATUS st = RegCreateKeyExW(key, Widen(sub->Name()).c_str(), 0, nullptr, 0,
+                                 KEY_READ | KEY_WRITE, nullptr, &child, nullptr);
+    if (st != ERROR_SUCCESS) return st;
+    st = ApplyKey(child, *sub, ansi);
+    RegCloseKey(child);
+    if (st != ERROR_SUCCESS) return st;
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct RegistryStore::Impl {
+  std::string hivePath;
+  CodePage ansi;
+  mutable std::mutex guard;
+  std::string lastWriteProblem;
+  Impl(std::string path, int codePage) : hivePath(std::move(path)), ansi(codePage) {}
+};
+
+std::shared_ptr<RegistryStore> RegistryStore::ForMachine(const Machine& machine) {
+  return std::make_shared<RegistryStore>(kHiveName, machine.Ansi().Number());
+}
+
+RegistryStore::RegistryStore(std::string hivePath, int codePage)
+    : impl_(std::make_unique<Impl>(std::move(hivePath), codePage)) {}
+
+RegistryStore::~RegistryStore() = default;
+
+const std::string& RegistryStore::HivePath() const { return impl_->hivePath; }
+
+const CodePage& RegistryStore::Ansi() const { return impl_->ansi; }
+
+int32_t RegistryStore::OpenKey(int32_t root, std::string_view path, uint32_t access) const {
+  Key key;
+  return key.Open(root, path, access);
+}
+
+int32_t RegistryStore::CreateKey(int32_t root, std::string_view path) {
+  HKEY rootKey{};
+  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  std::wstring wpath;
+  if (int32_t st = WidePath(path, wpath)) return st;
+  HKEY key{};
+  LSTATUS st = RegCreateKeyExW(rootKey, wpath.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                               &key, nullptr);
+  if (st == ERROR_SUCCESS) RegCloseKey(key);
+  return st;
+}
+
+int32_t RegistryStore::DeleteKey(int32_t root, std::string_view path) {
+  HKEY rootKey{};
+  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  std::wstring wpath;
+  if (int32_t st = WidePath(path, wpath)) return st;
+  return RegDeleteKeyW(rootKey, wpath.c_str());
+}
+
+int32_t RegistryStore::DeleteTree(int32_t root, std::string_view path) {
+  HKEY rootKey{};
+  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  std::wstring wpath;
+  if (int32_t st = WidePath(path, wpath)) return st;
+  if (LSTATUS st = RegDeleteTreeW(rootKey, wpath.c_str()); st != ERROR_SUCCESS) return st;
+  return RegDeleteKeyW(rootKey, wpath.c_str());
+}
+
+int32_t RegistryStore::QueryValue(int32_t root, std::string_view path, std::string_view name,
+                                  RegValue& value) const {
+  Key key;
+  if (int32_t st = key.Open(root, path, KEY_QUERY_VALUE)) return st;
+  value = RegValue{std::string(name), regtype::kNone, {}};
+  return ReadValue(key.Get(), Widen(name), value, impl_->ansi);
+}
+
+int32_t RegistryStore::SetValue(int32_t root, std::string_view path, RegValue value) {
+  Key key;
+  if (int32_t st = key.Open(root, path, KEY_SET_VALUE)) return st;
+  return WriteValue(key.Get(), value, impl_->ansi);
+}
+
+int32_t RegistryStore::DeleteValue(int32_t root, std::string_view path, std::string_view name) {
+  Key key;
+  if (int32_t st = key.Open(root, path, KEY_SET_VALUE)) return st;
+  return RegDeleteValueW(key.Get(), Widen(name).c_str());
+}
+
+int32_t RegistryStore::ValueNames(int32_t root, std::string_view path,
+                                  std::vector<std::string>& names) const {
+  names.clear();
+  Key key;
+  if (int32_t st = key.Open(root, path, KEY_QUERY_VALUE)) return st;
+  return EnumNames(key.Get(), false, names);
+}
+
+int32_t RegistryStore::SubKeyNames(int32_t root, std::string_view path,
+                                   std::vector<std::string>& names) const {
+  names.clear();
+  Key key;
+  if (int32_t st = key.Open(root, path, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE)) return st;
+  return EnumNames(key.Get(), true, names);
+}
+
+int32_t RegistryStore::Snapshot(int32_t root, RegKey& hive) const {
+  Key key;
+  if (int32_t st = key.Open(root, "", KEY_READ)) return st;
+  hive = RegKey();
+  CopyKey(key.Get(), hive, impl_->ansi);
+  return 0;
+}
+
+// The system's registry is not one file that could be read and written whole: `change` starts
+// from an empty hive, and the keys and values it adds are written into HKEY_LOCAL_MACHINE.
+int32_t RegistryStore::Update(const std::function<int32_t(RegKey& hive)>& change) {
+  RegKey hive;
+  if (int32_t st = change(hive)) return st;
+  std::lock_guard lock(impl_->guard);
+  int32_t st = ApplyKey(HKEY_LOCAL_MACHINE, hive, impl_->ansi);
+  impl_->lastWriteProblem = st ? Win32ErrorText(static_cast<DWORD>(st)) : "";
+  return st;
+}
+
+std::string RegistryStore::LoadProblem() const { return ""; }
+
+std::string RegistryStore::LastWriteProblem() const {
+  std::lock_guard lock(impl_->guard);
+  return impl_->lastWriteProblem;
+}
+
+}  // namespace z5
