@@ -10,6 +10,7 @@
 #include "components/package_records.h"
 #include "driver/install_entry.h"
 #include "driver_run.h"
+#include "platform/text.h"
 #include "support/at_once.h"
 
 namespace z5::test {

@@ -39,7 +39,7 @@ class RegistryWriter(threading.Thread):
         while not self.stop.is_set():
             name = f"C{self.next}"
             self.next += 1
-            done = subprocess.run([sm.Z5MACHINE, "reg", "add", sm.STRESS_KEY, name, "REG_SZ",
+            done = subprocess.run([self.machine.z5machine_path, "reg", "add", sm.STRESS_KEY, name, "REG_SZ",
                                    f"added while installing {name}"],
                                   env=self.machine.env, capture_output=True)
             (self.added if done.returncode == 0 else self.failed).append(name)
@@ -127,8 +127,9 @@ def run(machine, rounds, big):
                  machine.catalog_problems(), where)
         if machine.admin_value_left():
             figures["administrator test's value left"] += 1
-        print(f"  round {round_number}: {figures['runs']} runs, "
-              f"{time.monotonic() - started:.0f} s", flush=True)
+        machine.move_log_aside()
+        print(f"  round {round_number}: {time.monotonic() - started:.0f} s", flush=True)
+        sm.show(figures)
 
     present = machine.registry_value_names(sm.STRESS_KEY)
     missing = [v for v in added if v not in present]

@@ -79,6 +79,9 @@ def run(machine, kills, rng):
     started = time.monotonic()
     while figures["kills"] < kills:
         package = packages[figures["kills"] % 2]
+        if not finished_sections:
+            finished_sections = {name for name, lines in machine.log_sections()
+                                 if any(k == "End Time" for k, _ in lines)}
         if package is generated:
             machine.regenerate(generated)
         process = package.start(machine.env)
@@ -122,15 +125,20 @@ def run(machine, kills, rng):
                  f"after the run after kill {figures['kills']}")
         if machine.admin_value_left():
             figures["administrator test's value left after the next run"] += 1
+        # Every finished run's section still holds its keys after the kill and the next run.
+        sections = dict(machine.log_sections())
+        for name in finished_sections:
+            if name not in sections or not any(k == "End Time" for k, _ in sections[name]):
+                figures["lost log keys"] += 1
+                examples.append(f"[{name}] lost its keys")
+        if figures["kills"] % 10 == 0:
+            machine.move_log_aside()
+            finished_sections = set()
         if figures["kills"] % 20 == 0:
             print(f"  {figures['kills']} kills, {time.monotonic() - started:.0f} s", flush=True)
+            sm.show(figures)
 
-    # Every finished run's section still holds its keys; the registry values are all there.
-    sections = dict(machine.log_sections())
-    for name in finished_sections:
-        if name not in sections or not any(k == "End Time" for k, _ in sections[name]):
-            figures["lost log keys"] += 1
-            examples.append(f"[{name}] lost its keys")
+    # The registry values are all there.
     present = machine.registry_value_names(sm.STRESS_KEY)
     missing = [v for v in kept_values if v not in present]
     figures["lost registry values"] += len(missing)

@@ -17,8 +17,6 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BIN = os.environ.get("Z5_BIN", os.path.join(ROOT, "build", "default", "bin"))
-INSTALLER = os.path.join(BIN, "z5pavinstall")
-Z5MACHINE = os.path.join(BIN, "z5machine")
 
 TEMP_PREFIX = ".z5tmp-"
 MAGIC = "Z5STRESS"
@@ -86,11 +84,20 @@ class GeneratedPackage(Package):
 
 class StressMachine:
     def __init__(self, keep=False):
-        for program in (INSTALLER, Z5MACHINE):
-            if not os.access(program, os.X_OK):
-                raise SystemExit(f"{program} is missing: build first (cmake --build --preset default)")
         self.work = tempfile.mkdtemp(prefix="z5stress-测试-")
         self.keep = keep
+        self.logs_moved = 0
+        # Copies of the programs (with their translations), so that a build meanwhile does not
+        # pull them away from under the test.
+        bin_copy = os.path.join(self.work, "bin")
+        for program in ("z5pavinstall", "z5machine"):
+            if not os.access(os.path.join(BIN, program), os.X_OK):
+                raise SystemExit(f"{BIN}/{program} is missing: build first "
+                                 "(cmake --build --preset default)")
+        shutil.copytree(BIN, bin_copy, ignore=lambda folder, names: [
+            n for n in names if n.startswith("z5_") or n in ("helpers",)])
+        self.installer = os.path.join(bin_copy, "z5pavinstall")
+        self.z5machine_path = os.path.join(bin_copy, "z5machine")
         self.root = os.path.join(self.work, "machine")
         self.env = dict(os.environ, Z5_MACHINE=self.root, Z5_UI="silent", Z5_ANSWER="yes")
         self.z5machine("init", self.root, "--demo")
@@ -107,7 +114,7 @@ class StressMachine:
     # --- the machine -----------------------------------------------------------------------
 
     def z5machine(self, *args, check=True):
-        done = subprocess.run([Z5MACHINE, *args], env=self.env, capture_output=True)
+        done = subprocess.run([self.z5machine_path, *args], env=self.env, capture_output=True)
         if check and done.returncode != 0:
             raise RuntimeError(f"z5machine {' '.join(args)}: {done.stderr.decode(errors='replace')}")
         return done
@@ -142,7 +149,7 @@ class StressMachine:
     def demo_package(self):
         folder = os.path.join(self.work, "demo-package")
         shutil.copytree(os.path.join(ROOT, "examples", "demo-package"), folder)
-        os.symlink(INSTALLER, os.path.join(folder, "Z5PAVInstall"))
+        os.symlink(self.installer, os.path.join(folder, "Z5PAVInstall"))
         h = self.host
         targets = {
             os.path.join(h("C:\\Z5\\CLIENT"), "DEMOGUIDE.TXT"): "DEMOGUIDE.TXT",
@@ -164,7 +171,7 @@ class StressMachine:
         bytes, copied below C:\\Z5\\MIDDLEWARE\\STRESS\\<name>."""
         folder = os.path.join(self.work, name)
         os.makedirs(os.path.join(folder, "FILES"))
-        os.symlink(INSTALLER, os.path.join(folder, "Z5PAVInstall"))
+        os.symlink(self.installer, os.path.join(folder, "Z5PAVInstall"))
         target_folder = os.path.join(self.middleware(), "STRESS", name.upper())
         os.makedirs(target_folder, exist_ok=True)
         entries = []  # (section, source name, setup keys)
@@ -238,6 +245,14 @@ class StressMachine:
 
     def log_path(self):
         return os.path.join(self.host("C:\\Windows"), "Z5PAVINSTALL.LOG")
+
+    def move_log_aside(self):
+        """Starts a new install log once the sections so far are checked: the log of a long
+        test would otherwise grow to hundreds of megabytes, which every run reads."""
+        if os.path.exists(self.log_path()):
+            self.logs_moved += 1
+            os.makedirs(os.path.join(self.work, "logs"), exist_ok=True)
+            os.rename(self.log_path(), os.path.join(self.work, "logs", f"{self.logs_moved}.LOG"))
 
     def log_sections(self):
         """The install log as [(section, [(key, value)])], in file order."""
@@ -446,6 +461,10 @@ def tally(figures, examples, key, problems, where):
     """Counts `problems` under `key` and keeps them, prefixed with `where`, as examples."""
     figures[key] += len(problems)
     examples += [f"{where}: {p}" for p in problems]
+
+
+def show(figures, indent="    "):
+    print(indent + ", ".join(f"{k} {v}" for k, v in figures.items()), flush=True)
 
 
 def report(title, figures, examples, must_be_zero):
