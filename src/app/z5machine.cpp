@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   z5::cli::AddLoginCommand(app, exitCode);
   z5::cli::AddRecordsCommand(app, exitCode);
   z5::cli::AddCheckCommand(app, exitCode);
+  z5::cli::AddAccountSetCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

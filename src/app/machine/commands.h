@@ -17,5 +17,7 @@ void AddLoginCommand(CLI::App& app, int& exitCode);
 void AddRecordsCommand(CLI::App& app, int& exitCode);
 // z5machine check LIST: the entries of an install list that would be skipped or fail.
 void AddCheckCommand(CLI::App& app, int& exitCode);
+// z5machine account-set create: the tables of the login's account set.
+void AddAccountSetCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli
