@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "z5pavinstall: %s\n", e.what());
-    return static_cast<int>(z5::RunExit::kUnexpectedError);
+    const int status = static_cast<int>(z5::RunExit::kUnexpectedError);
+    if (std::optional<std::string> file = z5::RunReport::FileFromEnvironment()) {
+      z5::Status s = z5::RunReport(*file).WriteNotBegun(status, e.what());
+      if (!s) std::fprintf(stderr, "z5pavinstall: the run report: %s\n", s.Text.c_str());
+    }
+    return status;
   }
 }
