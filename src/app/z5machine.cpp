@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   z5::cli::AddRecordsCommand(app, exitCode);
   z5::cli::AddCheckCommand(app, exitCode);
   z5::cli::AddAccountSetCommand(app, exitCode);
+  z5::cli::AddPreviewCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
