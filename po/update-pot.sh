@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Extracts the texts that the code hands to LoadLangString and FormatLangString (their first
-# argument, written as a string literal) into the template po/Z5Design.pot, or into the file named
+# argument, written as a string literal), and the texts that constants hold marked with N_, into the template po/Z5Design.pot, or into the file named
 # by the first argument.
 #
 # The loader is asked for each text without its leading and trailing spaces (the program keeps
@@ -16,7 +16,7 @@ trap 'rm -f "$tmp"' EXIT
 
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$tmp.files"
 xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=LoadLangString \
-  --keyword=FormatLangString:1 --flag=LoadLangString:1:no-c-format \
+  --keyword=FormatLangString:1 --keyword=N_ --flag=N_:1:no-c-format --flag=LoadLangString:1:no-c-format \
   --flag=FormatLangString:1:no-c-format --add-location=file --no-wrap \
   --package-name=z5pavinstall --files-from="$tmp.files" -o "$tmp"
 rm -f "$tmp.files"

@@ -9,7 +9,7 @@ PACKAGES=(
   libfltk1.3-dev xvfb xauth x11-apps imagemagick xdotool fonts-wqy-microhei
   libboost-locale-dev libsqlite3-dev sqlite3 libpq-dev postgresql-15
   libcli11-dev nlohmann-json3-dev libfmt-dev gettext libsodium-dev
-  clang-format tmux
+  clang-format tmux python3-jsonschema
   clang libclang-rt-14-dev
 )
 

@@ -2,10 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include "app/machine/commands.h"
+#include "driver/program_usage.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"z5machine: make and inspect a machine for z5pavinstall"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", z5::ProgramVersionText("z5machine"));
   int exitCode = 0;
   z5::cli::AddInitCommand(app, exitCode);
   z5::cli::AddCatalogCommand(app, exitCode);
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
   z5::cli::AddLoginCommand(app, exitCode);
   z5::cli::AddRecordsCommand(app, exitCode);
   z5::cli::AddCheckCommand(app, exitCode);
+  z5::cli::AddAccountSetCommand(app, exitCode);
+  z5::cli::AddPreviewCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -2,13 +2,20 @@
 // the list beside the program. The exit status tells how the run ended (see docs/install-log.md).
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "driver/install_run.h"
+#include "driver/program_usage.h"
 #include "platform/machine.h"
 #include "platform/program_location.h"
 
 int main(int argc, char** argv) {
+  // "--help" and "--version" alone print and end, touching no machine and writing no log.
+  if (std::optional<std::string> text = z5::InstallerFlagText(argc, argv)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   z5::InstallRun::Options options;
   options.commandLine = z5::JoinArguments(argc, argv);
   try {
@@ -24,6 +31,11 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "z5pavinstall: %s\n", e.what());
-    return static_cast<int>(z5::RunExit::kUnexpectedError);
+    const int status = static_cast<int>(z5::RunExit::kUnexpectedError);
+    if (std::optional<std::string> file = z5::RunReport::FileFromEnvironment()) {
+      z5::Status s = z5::RunReport(*file).WriteNotBegun(status, e.what());
+      if (!s) std::fprintf(stderr, "z5pavinstall: the run report: %s\n", s.Text.c_str());
+    }
+    return status;
   }
 }

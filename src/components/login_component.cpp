@@ -13,12 +13,22 @@ Variant clsLogin::Login(std::string&, std::string&, bool&, const Variant&, const
   if (profile.UserName.empty()) return int32_t{0};
   if (!profile.PasswordHash.empty()) {
     std::optional<std::string> password;
-    if (const char* given = std::getenv("Z5_PASSWORD"))
+    bool asked = false;
+    if (const char* given = std::getenv("Z5_PASSWORD")) {
       password = given;
-    else
+    } else {
       password =
           ui_.AskPassword("Password for " + profile.UserName + " (" + profile.AcctName + "): ");
-    if (!password || !VerifyPassword(profile.PasswordHash, *password)) return int32_t{0};
+      asked = true;
+    }
+    if (!password || !VerifyPassword(profile.PasswordHash, *password)) {
+      // The installer ends silently after a failed login; the login says why where it asked.
+      if (asked && password)
+        ui_.ShowMessage("The password for " + profile.UserName + " (" + profile.AcctName +
+                            ") is wrong: the login is refused and nothing is installed.",
+                        msgbox::kExclamation, "Login");
+      return int32_t{0};
+    }
   }
   if (profile.UUID.empty()) profile.UUID = NewUuid();
   profile_ = std::move(profile);

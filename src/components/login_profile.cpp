@@ -1,5 +1,7 @@
 #include "components/login_profile.h"
 
+#include <regex>
+
 #include <sodium.h>
 
 #include <cstdio>
@@ -43,12 +45,24 @@ LoginProfile ReadLoginProfile(const Machine& machine) {
   return p;
 }
 
+bool PropsHoldPassword(const std::string& propsString) {
+  static const std::regex password(R"((^|[\s;:])password\s*=)", std::regex::icase);
+  return std::regex_search(propsString, password);
+}
+
 Status WriteLoginProfile(const std::string& machineRoot,
                          const std::vector<std::pair<std::string, std::string>>& changes) {
   for (const auto& [key, value] : changes)
     if (key.find_first_of("=[]\r\n") != std::string::npos ||
         value.find_first_of("\r\n") != std::string::npos)
       return Status::Failure(87, "the login profile cannot hold \"" + key + "\" with that value");
+  for (const auto& [key, value] : changes)
+    if (key == "PropsString" && PropsHoldPassword(value))
+      return Status::Failure(
+          87,
+          "the login properties string holds a password (password=), which every user of the "
+          "machine could read in machine.ini: give it in the ~/.pgpass file of the users who "
+          "install (or in the file that PGPASSFILE names) instead");
   std::string path = machineRoot + "/machine.ini";
   HostFileLock lock(path);
   std::string text;

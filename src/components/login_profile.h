@@ -24,10 +24,14 @@ struct LoginProfile {
 
 LoginProfile ReadLoginProfile(const Machine& machine);
 
+// True when the login properties string holds a password ("password=" of a connection string).
+// machine.ini is read by every user of the machine, so it never keeps one.
+bool PropsHoldPassword(const std::string& propsString);
+
 // Changes keys of the [Login] section of `machineRoot`/machine.ini: a key that is there gets the
 // new value in its line, a new key is added at the end of the section, an empty value removes the
 // key. Comments and every other section stay as they are; the file is rewritten crash-safely and
-// under the file's lock. Values cannot hold line breaks.
+// under the file's lock. Values cannot hold line breaks, and a PropsString no password.
 Status WriteLoginProfile(const std::string& machineRoot,
                          const std::vector<std::pair<std::string, std::string>>& changes);
 

@@ -41,6 +41,9 @@ struct ConsoleFunctionRow {
 
 class PublishingStore {
  public:
+  static constexpr const char* kMetadataTable = "z5_class_metadata";
+  static constexpr const char* kFunctionsTable = "z5_console_functions";
+
   // Creates the two tables when they are missing.
   explicit PublishingStore(Database& db);
 

@@ -9,17 +9,22 @@ namespace z5 {
 
 namespace {
 
-struct DemoPart {
+struct ProductPart {
   const char* key;
   const char* folder;
 };
 
-constexpr DemoPart kDemoParts[] = {
-    {"SOFTWARE\\VORANTE\\VXMIDDLEWARE\\QRA", kDemoMiddlewareFolder},
-    {"SOFTWARE\\VORANTE\\VXPRODUCT\\QRA", "C:\\Z5\\CLIENT"},
-    {"SOFTWARE\\VORANTE\\VXWEBSERVER\\QRA", "C:\\Z5\\WEB"},
-    {"SOFTWARE\\VORANTE\\VXPAV\\QRA", "C:\\Z5\\PAV"},
+constexpr ProductPart kProductParts[] = {
+    {"SOFTWARE\\VORANTE\\VXMIDDLEWARE", kDemoMiddlewareFolder},
+    {"SOFTWARE\\VORANTE\\VXPRODUCT", "C:\\Z5\\CLIENT"},
+    {"SOFTWARE\\VORANTE\\VXWEBSERVER", "C:\\Z5\\WEB"},
+    {"SOFTWARE\\VORANTE\\VXPAV", "C:\\Z5\\PAV"},
 };
+
+std::string PartKey(const ProductPart& part, const std::string& edition) {
+  bool subKey = edition == "QRA" || edition == "QRB";
+  return std::string(part.key) + (subKey ? "\\" + edition : "");
+}
 
 Status WriteText(clsRegistry& reg, const char* name, const std::string& value) {
   reg.ValueType(static_cast<int32_t>(regtype::kSz));
@@ -47,26 +52,59 @@ Status WriteProfile(clsINI& ini, const char* section, const char* key, const cha
 
 }  // namespace
 
-Status InitDemoProduct(const Machine& machine, bool demo) {
-  if (!demo) return Status::Success();
+std::optional<ProductSpec> ParseProductSpec(const std::string& text, std::string& why) {
+  size_t colon = text.find(':');
+  ProductSpec spec;
+  if (colon != std::string::npos) {
+    spec.edition = text.substr(0, colon);
+    spec.version = text.substr(colon + 1);
+  }
+  if (spec.edition != "QRA" && spec.edition != "QRB" && spec.edition != "QRC") {
+    why = "\"" + text + "\": the product is EDITION:VERSION with the edition QRA, QRB or QRC";
+    return std::nullopt;
+  }
+  if (spec.version.empty() || spec.version.find_first_of(" \t;\\\"") != std::string::npos) {
+    why = "\"" + text + "\": the version must be a text without blanks, \";\", \"\\\" or quotes";
+    return std::nullopt;
+  }
+  return spec;
+}
+
+std::string MiddlewareKey(const std::string& edition) { return PartKey(kProductParts[0], edition); }
+
+Status InitProduct(const Machine& machine, const ProductSpec& product, bool demo) {
   FileSystem files(machine);
   if (Status s = MakeFolder(files, "C:\\Z5"); !s) return s;
   clsRegistry reg(machine);
   reg.ClassKey(regroot::kLocalMachine);
-  for (const DemoPart& part : kDemoParts) {
+  for (const ProductPart& part : kProductParts) {
     if (Status s = MakeFolder(files, part.folder); !s) return s;
-    reg.SectionKey(part.key);
-    if (Status s = WriteText(reg, "Version", "5.0"); !s) return s;
+    reg.SectionKey(PartKey(part, product.edition));
+    if (Status s = WriteText(reg, "Version", product.version); !s) return s;
     if (Status s = WriteText(reg, "Path", part.folder); !s) return s;
   }
-  reg.SectionKey(kDemoParts[0].key);
-  if (Status s = WriteText(reg, "SerialNO", "DEMO-0001"); !s) return s;
+  reg.SectionKey(MiddlewareKey(product.edition));
+  if (Status s = WriteText(reg, "SerialNO", demo ? "DEMO-0001" : product.edition + "-0001"); !s)
+    return s;
 
   ProfileStore profiles;
   clsINI packages(machine, profiles);
   packages.Filename(std::string(kDemoMiddlewareFolder) + "\\VOZIDUVAZI.REV");
+  if (!demo) {
+    // An empty package list: the section without keys.
+    packages.SectionKey("Packages");
+    if (packages.CreateSection() != 0)
+      return Status::Failure(5,
+                             "write " + packages.Filename() + ": " + packages.ErrorDescription());
+    return Status::Success();
+  }
   if (Status s = WriteProfile(packages, "Packages", "Package1", "Z5Middleware"); !s) return s;
   return WriteProfile(packages, "Z5Middleware", "File1", "Z5DEMOSVR.DLL");
+}
+
+Status InitDemoProduct(const Machine& machine, bool demo) {
+  if (!demo) return Status::Success();
+  return InitProduct(machine, {"QRA", "5.0"}, true);
 }
 
 }  // namespace z5

@@ -1,11 +1,14 @@
 #include "driver/install_run.h"
 
+#include <cstdio>
+
 #include "components/account_service_components.h"
 #include "components/component_catalog.h"
 #include "components/publishing_components.h"
 #include "components/registry_class_lookup.h"
 #include "components/vx_log_trace.h"
 #include "deploy/publishing_session.h"
+#include "driver/install_entry.h"
 #include "ui/frontend_factory.h"
 
 namespace z5 {
@@ -18,6 +21,14 @@ std::string JoinArguments(int argc, const char* const* argv) {
   }
   return line;
 }
+
+namespace {
+
+std::unique_ptr<RunReport> ReportOf(const std::optional<std::string>& file) {
+  return file ? std::make_unique<RunReport>(*file) : nullptr;
+}
+
+}  // namespace
 
 InstallRun::InstallRun(const Options& options)
     : machine_(Machine::Open(options.machineRoot)),
@@ -39,7 +50,10 @@ InstallRun::InstallRun(const Options& options)
                 comPlus_,
                 processes_,
                 kDefaultPackName + state_.PackageDate},
-      main_(services_, state_, options.commandLine) {
+      report_(ReportOf(RunReport::FileFromEnvironment())),
+      main_(
+          services_, state_, options.commandLine,
+          report_ ? report_->Observe(&InstallEntry, services_, state_.Log) : modMain::EntryStep()) {
   factory_.SetLookup(MachineClassLookup(*machine_));
   AddAccountServiceComponents(factory_, *machine_, *ui_);
   AddComponentCatalogBuiltins(factory_, *machine_);
@@ -47,6 +61,18 @@ InstallRun::InstallRun(const Options& options)
   AddPublishingComponents(factory_, *machine_, mmts_, RunPublishingSession(mmts_));
   mmts_.UseErrorRecord(ctx_.Err);
   trace_.UseErrRecord(ctx_.Err);
+}
+
+int InstallRun::Main() {
+  int status = main_.Main();
+  if (report_) {
+    std::string error;
+    if (status == static_cast<int>(RunExit::kUnexpectedError))
+      error = main_.UnexpectedError().Description;
+    if (Status s = report_->Write(status, services_, state_, main_.InstallListPath(), error); !s)
+      std::fprintf(stderr, "z5pavinstall: the run report: %s\n", s.Text.c_str());
+  }
+  return status;
 }
 
 }  // namespace z5

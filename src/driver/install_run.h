@@ -7,6 +7,7 @@
 
 #include "deploy/install_services.h"
 #include "driver/mod_main.h"
+#include "driver/run_report.h"
 #include "driver/run_state.h"
 #include "platform/component_factory.h"
 #include "platform/context.h"
@@ -43,8 +44,9 @@ class InstallRun {
   InstallRun(const InstallRun&) = delete;
   InstallRun& operator=(const InstallRun&) = delete;
 
-  // Runs the installation; the exit status (RunExit).
-  int Main() { return main_.Main(); }
+  // Runs the installation; the exit status (RunExit). With Z5_REPORT set, writes the run report
+  // (a failure to write it is told on standard error and changes no status).
+  int Main();
   const ErrRecord& UnexpectedError() const { return main_.UnexpectedError(); }
 
  private:
@@ -63,6 +65,8 @@ class InstallRun {
   modZ5Install comPlus_;
   modKillProcess processes_;
   InstallServices services_;
+  // The run report, when Z5_REPORT names a file.
+  std::unique_ptr<RunReport> report_;
   modMain main_;
 };
 

@@ -77,6 +77,9 @@ class modMain {
   // are result lines, and ends the program with `exit`. Never returns.
   [[noreturn]] void FinishAndExit(RunExit exit);
 
+  // The list installed: the command line's, or the one beside the program.
+  std::string InstallListPath() const;
+
   // The error that ended InstallWork, when Main returned kUnexpectedError.
   const ErrRecord& UnexpectedError() const { return unexpected_; }
 
@@ -86,8 +89,6 @@ class modMain {
   void ShowStatus(const std::string& text);
   // The refusal of a machine that is not the middleware server; ends the program.
   [[noreturn]] void RefuseMachine();
-  // The list installed: the command line's, or the one beside the program.
-  std::string InstallListPath() const;
 
   InstallServices& services_;
   Context& ctx_;

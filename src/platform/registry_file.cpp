@@ -3,13 +3,20 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "platform/unicode_text.h"
 
 namespace z5 {
 
 namespace {
 
 constexpr char kHeader[] = "REGEDIT4";
+constexpr char kHeaderVersion5[] = "Windows Registry Editor Version 5.00";
 constexpr size_t kHexLineWidth = 77;  // hex data wraps before this column, as regedit does
+
+// The value types whose data is text: in a Unicode file their hex data is UTF-16.
+bool IsTextType(uint32_t type) {
+  return type == regtype::kSz || type == regtype::kExpandSz || type == regtype::kMultiSz;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -36,15 +43,32 @@ class Parser {
       : ansi_(ansi), entries_(entries), problem_(problem) {}
 
   bool Run(std::string_view text) {
-    if (text.size() >= 2 &&
-        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
-      return Fail(1, "this is a Unicode .reg file (\"Windows Registry Editor Version 5.00\"); " +
-                         std::string("save or export it as REGEDIT4 (code page ") +
-                         std::to_string(ansi_.Number()) + ")");
-    if (ansi_.IsUtf8() && StartsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string decoded;
+    if (StartsWith(text, "\xFE\xFF"))
+      return Fail(1, "this is big-endian UTF-16 text; a Unicode .reg file (\"" +
+                         std::string(kHeaderVersion5) + "\") is little-endian UTF-16");
+    if (StartsWith(text, "\xFF\xFE")) {
+      if (!Utf16LeToUtf8(text.substr(2), decoded))
+        return Fail(0, "the file begins with a UTF-16 byte-order mark but is no valid UTF-16 text");
+      unicode_ = true;
+      text = decoded;
+    } else {
+      if (StartsWith(text, "\xEF\xBB\xBF") && (ansi_.IsUtf8() || IsVersion5(text.substr(3))))
+        text.remove_prefix(3);
+      // A version 5 file converted to UTF-8 by hand keeps its Unicode text.
+      unicode_ = IsVersion5(text);
+    }
     std::vector<std::string> lines;
     for (std::string& raw : Split(text, '\n')) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      if (unicode_) {
+        // Unicode text must still fit the machine's code page, in which the hive keeps it.
+        if (ansi_.FromUtf8(raw).Replaced)
+          return Fail(lines.size() + 1, "the line holds characters that code page " +
+                                            std::to_string(ansi_.Number()) + " cannot represent");
+        lines.push_back(std::move(raw));
+        continue;
+      }
       Converted c = ansi_.ToUtf8(raw);
       if (c.Replaced)
         return Fail(lines.size() + 1,
@@ -57,7 +81,9 @@ class Parser {
       std::string line = TrimBlanks(lines[i]);
       if (line.empty() || line[0] == ';') continue;
       if (!headerSeen) {
-        if (line != kHeader) return Fail(lineNo, "the file does not begin with REGEDIT4");
+        if (line != (unicode_ ? kHeaderVersion5 : kHeader))
+          return Fail(lineNo, "the file does not begin with REGEDIT4 or \"" +
+                                  std::string(kHeaderVersion5) + "\"");
         headerSeen = true;
         continue;
       }
@@ -80,6 +106,11 @@ class Parser {
   }
 
  private:
+  static bool IsVersion5(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && StartsWith(text.substr(start), kHeaderVersion5);
+  }
+
   bool Fail(size_t line, std::string reason) {
     problem_.line = line;
     problem_.reason = std::move(reason);
@@ -199,7 +230,19 @@ class Parser {
     } else {
       return Fail(lineNo, "unknown value data \"" + data + "\"");
     }
-    return ParseBytes(std::string_view(data).substr(colon + 1), value.Data, lineNo);
+    if (!ParseBytes(std::string_view(data).substr(colon + 1), value.Data, lineNo)) return false;
+    if (unicode_ && IsTextType(value.Type)) {
+      // A Unicode file holds the text of string types as UTF-16; the hive keeps ANSI bytes.
+      std::string utf8;
+      if (!Utf16LeToUtf8(value.Data, utf8))
+        return Fail(lineNo, "the data of a string value is no valid UTF-16 text");
+      Converted c = ansi_.FromUtf8(utf8);
+      if (c.Replaced)
+        return Fail(lineNo, "the string value holds characters that code page " +
+                                std::to_string(ansi_.Number()) + " cannot represent");
+      value.Data = std::move(c.Text);
+    }
+    return true;
   }
 
   bool ParseBytes(std::string_view list, std::string& bytes, size_t lineNo) {
@@ -222,6 +265,7 @@ class Parser {
   RegFileProblem& problem_;
   std::vector<std::string> current_;
   bool inKey_ = false;
+  bool unicode_ = false;
 };
 
 std::string Quote(std::string_view text) {
@@ -265,33 +309,54 @@ std::string HexData(const std::string& prefix, const std::string& data) {
   return out;
 }
 
-std::string ValueLine(const RegValue& v, const CodePage& ansi) {
-  std::string line = v.Name.empty() ? "@=" : Quote(v.Name) + "=";
-  std::string text;
-  if (v.Type == regtype::kSz && AsQuotableText(v.Data, ansi, text)) return line + Quote(text);
-  if (v.Type == regtype::kDword && v.Data.size() == 4) {
-    uint32_t n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(v.Data[i]);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "dword:%08x", n);
-    return line + buf;
-  }
-  if (v.Type == regtype::kBinary) return HexData(line + "hex:", v.Data);
-  char kind[24];
-  std::snprintf(kind, sizeof kind, "hex(%x):", v.Type);
-  return HexData(line + kind, v.Data);
-}
+// How a file is written: its format, and the first value that a Unicode file cannot hold.
+struct RegWriter {
+  const CodePage& ansi;
+  RegFileFormat format;
+  std::string problem;
 
-void WriteKey(const RegKey& key, const std::string& path, bool isRoot, const CodePage& ansi,
-              std::string& out) {
-  if (!isRoot || !key.Values().empty()) {
-    out += "[" + path + "]\r\n";
-    for (const RegValue& v : key.Values()) out += ValueLine(v, ansi) + "\r\n";
-    out += "\r\n";
+  std::string ValueLine(const RegValue& v, const std::string& keyPath) {
+    std::string line = v.Name.empty() ? "@=" : Quote(v.Name) + "=";
+    std::string text;
+    if (v.Type == regtype::kSz && AsQuotableText(v.Data, ansi, text)) return line + Quote(text);
+    if (v.Type == regtype::kDword && v.Data.size() == 4) {
+      uint32_t n = 0;
+      for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(v.Data[i]);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x", n);
+      return line + buf;
+    }
+    if (v.Type == regtype::kBinary) return HexData(line + "hex:", v.Data);
+    char kind[24];
+    std::snprintf(kind, sizeof kind, "hex(%x):", v.Type);
+    return HexData(line + kind, Data(v, keyPath));
   }
-  for (const RegKey* sub : key.SubKeys())
-    WriteKey(*sub, path + "\\" + sub->Name(), false, ansi, out);
-}
+
+  // The bytes of a value's hex data: a Unicode file holds string types as UTF-16.
+  std::string Data(const RegValue& v, const std::string& keyPath) {
+    if (format != RegFileFormat::kVersion5 || !IsTextType(v.Type)) return v.Data;
+    Converted utf8 = ansi.ToUtf8(v.Data);
+    std::string bytes;
+    if (utf8.Replaced || ansi.FromUtf8(utf8.Text).Text != v.Data ||
+        !Utf8ToUtf16Le(utf8.Text, bytes)) {
+      if (problem.empty())
+        problem = "the value \"" + v.Name + "\" of " + keyPath +
+                  " holds bytes that are no text in code page " + std::to_string(ansi.Number()) +
+                  "; export it as REGEDIT4";
+      return v.Data;
+    }
+    return bytes;
+  }
+
+  void WriteKey(const RegKey& key, const std::string& path, bool isRoot, std::string& out) {
+    if (!isRoot || !key.Values().empty()) {
+      out += "[" + path + "]\r\n";
+      for (const RegValue& v : key.Values()) out += ValueLine(v, path) + "\r\n";
+      out += "\r\n";
+    }
+    for (const RegKey* sub : key.SubKeys()) WriteKey(*sub, path + "\\" + sub->Name(), false, out);
+  }
+};
 
 }  // namespace
 
@@ -330,9 +395,26 @@ void ApplyRegFile(const std::vector<RegFileEntry>& entries, RegKey& root) {
 }
 
 std::string WriteRegFile(const RegKey& key, const std::string& keyPath, const CodePage& ansi) {
-  std::string out = std::string(kHeader) + "\r\n\r\n";
-  WriteKey(key, keyPath, keyPath.find('\\') == std::string::npos, ansi, out);
-  return ansi.FromUtf8(out).Text;
+  std::string out;
+  WriteRegFile(key, keyPath, ansi, RegFileFormat::kRegedit4, out);
+  return out;
+}
+
+Status WriteRegFile(const RegKey& key, const std::string& keyPath, const CodePage& ansi,
+                    RegFileFormat format, std::string& fileBytes) {
+  bool unicode = format == RegFileFormat::kVersion5;
+  RegWriter writer{ansi, format, ""};
+  std::string out = std::string(unicode ? kHeaderVersion5 : kHeader) + "\r\n\r\n";
+  writer.WriteKey(key, keyPath, keyPath.find('\\') == std::string::npos, out);
+  if (!writer.problem.empty()) return Status::Failure(13, writer.problem);
+  if (!unicode) {
+    fileBytes = ansi.FromUtf8(out).Text;
+    return Status::Success();
+  }
+  std::string bytes;
+  Utf8ToUtf16Le(out, bytes);
+  fileBytes = "\xFF\xFE" + bytes;
+  return Status::Success();
 }
 
 }  // namespace z5

@@ -1,6 +1,8 @@
-// The text form of the registry hive, the REGEDIT4 ".reg" file that administrators import and
-// export: "REGEDIT4", then one "[key path]" section per key with its values below it, in the
-// machine's ANSI code page.
+// The text form of the registry hive, the ".reg" file that administrators import and export:
+// "REGEDIT4", then one "[key path]" section per key with its values below it, in the machine's
+// ANSI code page; or the Unicode form that the platform's registry editor writes by default,
+// "Windows Registry Editor Version 5.00" in UTF-16LE with a byte-order mark, whose hex data of
+// string types is UTF-16 too.
 #pragma once
 
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/error.h"
 #include "platform/registry_hive.h"
 
 namespace z5 {
@@ -27,7 +30,11 @@ struct RegFileProblem {
   std::string Text() const;  // "line 12: ..."
 };
 
-// Reads the ANSI text of a REGEDIT4 file. Accepts "[key]" and "[-key]" sections, "name"=... and
+enum class RegFileFormat { kRegedit4, kVersion5 };
+
+// Reads a .reg file: the ANSI text of a REGEDIT4 file, or a Unicode (version 5) file, told apart
+// by its byte-order mark or first line; the text of a Unicode file must fit the code page. Accepts
+// "[key]" and "[-key]" sections, "name"=... and
 // @=... values of every form the file writes ("text", dword:, hex:, hex(N):, with "\" line
 // continuations), "name"=- deletions, blank lines and ";" comments. The keys must be below
 // HKEY_LOCAL_MACHINE. On the first line that is wrong, returns false and says which and why.
@@ -42,5 +49,9 @@ void ApplyRegFile(const std::vector<RegFileEntry>& entries, RegKey& root);
 // the key's full path, beginning with HKEY_LOCAL_MACHINE. The root key itself gets a section only
 // when it holds values.
 std::string WriteRegFile(const RegKey& key, const std::string& keyPath, const CodePage& ansi);
+// The same in either format. A Unicode file fails (and names the value) when a string value's
+// bytes are no text in the code page, since UTF-16 cannot carry them.
+Status WriteRegFile(const RegKey& key, const std::string& keyPath, const CodePage& ansi,
+                    RegFileFormat format, std::string& fileBytes);
 
 }  // namespace z5

@@ -3,16 +3,17 @@
 #include <exception>
 
 #include "components/catalog_objects.h"
+#include "platform/lang_text.h"
 #include "platform/text.h"
 
 namespace z5 {
 
 namespace {
 
-constexpr const char* kRegistered = "注册 COM+ 组件: ";
-constexpr const char* kUnregistered = "反注册 COM+ 组件: ";
-constexpr const char* kRegisterFailed = "注册 COM+ 组件: %1 时出现错误: ";
-constexpr const char* kUnregisterFailed = "反注册 COM+ 组件: %1 时出现错误: ";
+constexpr const char* kRegistered = N_("注册 COM+ 组件: ");
+constexpr const char* kUnregistered = N_("反注册 COM+ 组件: ");
+constexpr const char* kRegisterFailed = N_("注册 COM+ 组件: %1 时出现错误: ");
+constexpr const char* kUnregisterFailed = N_("反注册 COM+ 组件: %1 时出现错误: ");
 
 }  // namespace
 

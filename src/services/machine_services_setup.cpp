@@ -1,36 +1,33 @@
 #include "services/machine_services_setup.h"
 
-#include <filesystem>
-
-#include "components/account_set.h"
+#include "components/account_set_setup.h"
 #include "components/login_profile.h"
-#include "components/package_records.h"
 #include "components/shared_props.h"
-#include "platform/host_access.h"
 
 namespace z5 {
+
+LoginSetup ProductLogin(const std::string& edition) {
+  return {"ADMIN", "Z5", "C:\\Z5\\ACCT\\Z5.DB", edition};
+}
 
 Status InitAccountServices(const Machine& machine, bool demo) {
   if (Status s = PrepareSharedPropsStore(machine); !s) return s;
   if (!demo) return Status::Success();
+  return InitLogin(machine, {"DEMO", "DEMO", kDemoAccountSet, "QRA"});
+}
 
+Status InitLogin(const Machine& machine, const LoginSetup& login) {
   const std::string props =
-      std::string("Database=sqlite:") + kDemoAccountSet + ";Language=CHS;Z5Version=QRA";
-  if (Status s = WriteLoginProfile(machine.Root(), {{"UserName", "DEMO"},
-                                                    {"AcctName", "DEMO"},
+      "Database=sqlite:" + login.accountSet + ";Language=CHS;Z5Version=" + login.edition;
+  if (Status s = WriteLoginProfile(machine.Root(), {{"UserName", login.userName},
+                                                    {"AcctName", login.acctName},
                                                     {"PropsString", props},
                                                     {"SetupType", "MIDDLEWARE"},
                                                     {"UUID", NewUuid()}});
       !s)
     return s;
-  std::string host;
-  if (Status s = machine.ToHost(kDemoAccountSet, host); !s) return s;
-  std::error_code ec;
-  std::filesystem::create_directories(HostFsPath(host).parent_path(), ec);
-  if (ec) return Status::FromErrno("create folder", kDemoAccountSet, ec.value());
   try {
-    auto db = OpenAccountSet(ParseAccountSet(props), machine, DatabaseAccess::kCreate);
-    PackageRecords records(*db);
+    CreateAccountSet(ParseAccountSet(props), machine, false);
   } catch (const Z5Error& e) {
     return Status::Failure(e.Number(), e.Description());
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/lang_text.h"
 #include "platform/localizer.h"
 #include "platform/variant.h"
 #include "ui/form_window.h"
@@ -14,8 +15,8 @@
 namespace z5 {
 
 // The window's title and button caption before localisation.
-inline constexpr const char* kResultTitle = "安装结果";
-inline constexpr const char* kResultOkCaption = "确定(&O)";
+inline constexpr const char* kResultTitle = N_("安装结果");
+inline constexpr const char* kResultOkCaption = N_("确定(&O)");
 
 class frmLog : public FormWindow {
  public:

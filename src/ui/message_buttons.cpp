@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/frontend.h"
+#include "platform/lang_text.h"
 #include "ui/skip_on_error.h"
 
 namespace z5 {
@@ -29,19 +30,19 @@ const char* BaseCaptionOf(int code) {
   using namespace msgbox;
   switch (code) {
     case kCancel:
-      return "取消(&C)";
+      return N_("取消(&C)");
     case kAbort:
-      return "中止(&A)";
+      return N_("中止(&A)");
     case kRetry:
-      return "重试(&R)";
+      return N_("重试(&R)");
     case kIgnore:
-      return "忽略(&I)";
+      return N_("忽略(&I)");
     case kYes:
-      return "是(&Y)";
+      return N_("是(&Y)");
     case kNo:
-      return "否(&N)";
+      return N_("否(&N)");
     default:
-      return "确定(&O)";
+      return N_("确定(&O)");
   }
 }
 

@@ -54,14 +54,16 @@ class Z5MachineCheck : public ::testing::Test {
     ASSERT_EQ(Z5({"ini", "set", rev, "Z5Middleware", "File1", "Z5DEMOSVR.DLL"}).exitCode, 0);
   }
 
-  ProgramResult Z5(const std::vector<std::string>& args) {
-    return RunProgram(BinaryPath("z5machine"), args, {{"Z5_MACHINE", dir / "m"}});
+  ProgramResult Z5(const std::vector<std::string>& args, const std::string& answer = "") {
+    return RunProgram(BinaryPath("z5machine"), args,
+                      {{"Z5_MACHINE", dir / "m"}, {"Z5_ANSWER", answer}});
   }
-  ProgramResult Check(const std::string& list, std::vector<std::string> extra = {}) {
+  ProgramResult Check(const std::string& list, std::vector<std::string> extra = {},
+                      const std::string& answer = "") {
     WriteText(dir / "pkg/Z5PAVINSTALL.LST", list);
     std::vector<std::string> args = {"check", dir / "pkg/Z5PAVINSTALL.LST"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return Z5(args);
+    return Z5(args, answer);
   }
 
   TempDir dir;
@@ -147,7 +149,7 @@ TEST_F(Z5MachineCheck, NamesTheOneThingWrongWithEachList) {
        "[E] (File 1): TargetName \"X/B.TXT\" holds a folder"},
       {"entry after ten missing numbers",
        common + "[Files]\r\nFile 1=E\r\nFile 12=E\r\n[E]\r\n" + kPlain,
-       "[Files] File 12: never reached: File 2 to File 11 are missing, and the installer stops "
+       "[E] (File 12): never reached: File 2 to File 11 are missing, and the installer stops "
        "after ten missing numbers in a row"},
       {"key the installer never reads",
        common + "[Files]\r\nFile 1=E\r\nFile 02=E\r\n[E]\r\n" + kPlain,
@@ -230,7 +232,6 @@ TEST_F(Z5MachineCheck, PassesAListThatInstallsCleanly) {
 }
 
 TEST_F(Z5MachineCheck, NotesLikelyMistakesWithoutFailing) {
-  WriteText(dir / "m/drive_c/Z5/CLIENT/A.TXT", "installed before");
   struct Case {
     const char* what;
     std::string body;
@@ -240,12 +241,6 @@ TEST_F(Z5MachineCheck, NotesLikelyMistakesWithoutFailing) {
        "OverWrite \"03\" is not 0, 1, 2, 3 or 4: the installer asks before replacing (0)"},
       {"a flag that is not TRUE", kPlain + "OverWrite=1\r\nSelfRegisted=yes\r\n",
        "SelfRegisted \"YES\" reads as False (only TRUE sets it)"},
-      {"a target the policy keeps", kPlain + "OverWrite=2\r\n",
-       "the target C:\\Z5\\CLIENT\\A.TXT exists: OverWrite 2 keeps it and fails the entry"},
-      {"a target not older than the source", kPlain + "OverWrite=3\r\n",
-       "the target C:\\Z5\\CLIENT\\A.TXT is not older than the source: OverWrite 3 keeps it"},
-      {"a target that may be asked about", kPlain,
-       "the target C:\\Z5\\CLIENT\\A.TXT exists: the installer asks before replacing it"},
       {"a literal folder without its backslash",
        "SetupType=FILE\r\nSourcePath=%APP%\\\r\nSourceName=A.TXT\r\nTargetPath=C:\\Z5\r\n",
        "TargetPath \"C:\\Z5\" does not end with \"\\\": the name is appended directly, giving "
@@ -257,6 +252,91 @@ TEST_F(Z5MachineCheck, NotesLikelyMistakesWithoutFailing) {
     EXPECT_NE(r.out.find("note: [E] (File 1): " + c.note), std::string::npos) << c.what << "\n"
                                                                               << r.out;
   }
+}
+
+// A list that the installer reads no text from: the check names why, and no version.
+TEST_F(Z5MachineCheck, NamesWhyAListHasNoText) {
+  std::string ansi = OneEntry(kPlain);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : ansi) utf16 += std::string(1, c) + '\0';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string finding;
+  } cases[] = {
+      {"UTF-16 with its mark", utf16,
+       "[Common]: the install list " + (dir / "pkg/Z5PAVINSTALL.LST") +
+           " is UTF-16 text (it begins with a byte-order mark); the installer reads lists in the "
+           "machine's code page 936"},
+      {"UTF-16 without a mark", utf16.substr(2), "is UTF-16 text; the installer reads lists in"},
+      {"a NUL byte", ansi.substr(0, 30) + '\0' + ansi.substr(30),
+       "holds a NUL byte at offset 30: the installer reads no profile text from a file with NUL "
+       "bytes"},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = Check(c.bytes);
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    std::vector<std::string> problems = Problems(r.out);
+    ASSERT_EQ(problems.size(), 1u) << c.what << "\n" << r.out;
+    EXPECT_NE(problems[0].find(c.finding), std::string::npos) << c.what << "\n" << problems[0];
+    EXPECT_EQ(r.out.find("TORVIK"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("version"), std::string::npos) << r.out;
+  }
+}
+
+// A target that the overwrite policy keeps fails its entry: the run ends with status 1.
+TEST_F(Z5MachineCheck, FindsTargetsThatThePolicyKeeps) {
+  WriteText(dir / "m/drive_c/Z5/CLIENT/A.TXT", "installed before");
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string answer;
+    std::string finding;  // "" when the entry installs
+  } cases[] = {
+      {"OverWrite 2", kPlain + "OverWrite=2\r\n", "yes",
+       "the target C:\\Z5\\CLIENT\\A.TXT exists: OverWrite 2 keeps it and fails the entry"},
+      {"OverWrite 3, source not newer", kPlain + "OverWrite=3\r\n", "",
+       "the target C:\\Z5\\CLIENT\\A.TXT is not older than the source: OverWrite 3 keeps it"},
+      {"OverWrite 0, answered no", kPlain, "",
+       "the target C:\\Z5\\CLIENT\\A.TXT exists: the installer asks before replacing it, and "
+       "the answer no"},
+      {"OverWrite 0, answered yes", kPlain, "yes", ""},
+      {"OverWrite 1", kPlain + "OverWrite=1\r\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = Check(OneEntry(c.body), {}, c.answer);
+    std::vector<std::string> problems = Problems(r.out);
+    if (c.finding.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.out;
+      EXPECT_TRUE(problems.empty()) << c.what << "\n" << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.out;
+    ASSERT_EQ(problems.size(), 1u) << c.what << "\n" << r.out;
+    EXPECT_EQ(problems[0].rfind("[E] (File 1): " + c.finding, 0), 0u) << c.what << "\n"
+                                                                      << problems[0];
+  }
+}
+
+// The account set is opened read only, as the installer opens it; a missing one is a finding.
+TEST_F(Z5MachineCheck, FindsAnAccountSetThatCannotBeOpened) {
+  std::string db = dir / "m/drive_c/Z5/ACCT/DEMO.DB";
+  std::filesystem::rename(db, db + ".away");
+  ProgramResult r = Check(OneEntry(kPlain));
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  std::vector<std::string> problems = Problems(r.out);
+  ASSERT_EQ(problems.size(), 1u) << r.out;
+  EXPECT_EQ(problems[0].rfind("[Login]: the account set cannot be opened: ", 0), 0u) << problems[0];
+  EXPECT_NE(problems[0].find("records nothing"), std::string::npos) << problems[0];
+  EXPECT_FALSE(HostExists(db)) << "the check never creates the account set";
+  std::filesystem::rename(db + ".away", db);
+  EXPECT_EQ(Check(OneEntry(kPlain)).exitCode, 0);
+
+  ASSERT_EQ(Z5({"login", "--user", ""}).exitCode, 0);
+  r = Check(OneEntry(kPlain));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("[Login]: the machine's login profile has no UserName"), std::string::npos)
+      << r.out;
 }
 
 TEST_F(Z5MachineCheck, CannotRunWithoutAMachineOrAList) {

@@ -49,25 +49,44 @@ TEST_F(Z5MachineIni, FailsWithTheErrorText) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
+    std::string out = "";  // what the installer reads there
   } cases[] = {
-      {{"get", "C:\\a.ini", "S", "Missing"}, "nothing is stored there"},
-      {{"get", "C:\\a.ini", "S", "Empty", "--default", "NOFILE"}, "nothing is stored there"},
-      {{"get", "C:\\none.ini", "S", "K"}, "The system cannot find the file specified."},
+      {{"get", "C:\\a.ini", "S", "Missing"}, "nothing is stored there", "\n"},
+      {{"get", "C:\\a.ini", "S", "Empty", "--default", "NOFILE"},
+       "nothing is stored there",
+       "NOFILE\n"},
+      {{"get", "C:\\none.ini", "S", "K"}, "The system cannot find the file specified.", "\n"},
       {{"sections", "C:\\none.ini"}, "The system cannot find the file specified. (error 2)"},
       {{"set", "C:\\no\\a.ini", "S", "K", "V"}, "The system cannot find the path specified."},
       {{"set", "C:\\a.ini", "S", "a=b", "V"}, "The parameter is incorrect."},
-      {{"get", "Q:\\a.ini", "S", "K"}, "The system cannot find the path specified."},
+      {{"get", "Q:\\a.ini", "S", "K"}, "The system cannot find the path specified.", "\n"},
   };
   for (const Case& c : cases) {
     auto r = Ini(c.args);
     EXPECT_NE(r.exitCode, 0) << c.args[1];
-    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(r.out, c.out) << c.args[1];
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
   }
   auto r = test::RunProgram(test::BinaryPath("z5machine"), {"ini", "sections", "C:\\a.ini"},
                             {{"Z5_MACHINE", dir / "nowhere"}});
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find("no machine"), std::string::npos) << r.err;
+}
+
+// The install log of a long run holds far more than the installer's own section buffer.
+TEST_F(Z5MachineIni, PrintsAWholeSectionOfAnyLength) {
+  std::string text = "[Run]\r\n", expected;
+  for (int n = 1; n <= 2000; ++n) {
+    std::string line = "Step " + std::to_string(n) + "=copied C:\\Z5\\MIDDLEWARE\\FILE" +
+                       std::to_string(n) + ".DLL";
+    text += line + "\r\n";
+    expected += line + "\n";
+  }
+  test::WriteText(DriveC("LONG.LOG"), text + "[Next]\r\nA=1\r\n");
+  auto r = Ini({"section", "C:\\LONG.LOG", "Run"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(Ini({"sections", "C:\\LONG.LOG"}).out, "Run\nNext\n");
 }
 
 TEST_F(Z5MachineIni, ParallelWritersKeepEachOthersKeys) {

@@ -53,16 +53,22 @@ TEST_F(Z5MachineLogin, AFreshMachineHasNoLoginButItsSharedStoreFolder) {
 
 TEST_F(Z5MachineLogin, ShowsAndChangesTheProfile) {
   ASSERT_EQ(RunProgram(BinaryPath("z5machine"), {"init", dir / "m", "--demo"}).exitCode, 0);
+  // machine.ini is read by every user: a password in the connection string is refused.
+  std::string before = Ini();
   ProgramResult r = Tool({"login", "--user", "WANG", "--props",
-                          "Database=postgresql:host=db password=s3cret dbname=z5;Language=EN",
-                          "--setup-type", ""});
+                          "Database=postgresql:host=db password=s3cret dbname=z5;Language=EN"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("~/.pgpass"), std::string::npos) << r.err;
+  EXPECT_EQ(Ini(), before);
+  r = Tool({"login", "--user", "WANG", "--props",
+            "Database=postgresql:host=db dbname=z5;Language=EN", "--setup-type", ""});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("UserName=WANG\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("AcctName=DEMO\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("password=*** dbname=z5"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << "the shown profile hides passwords";
+  EXPECT_NE(r.out.find("PropsString=Database=postgresql:host=db dbname=z5;Language=EN\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("Password: none"), std::string::npos) << r.out;
-  EXPECT_NE(Ini().find("password=s3cret"), std::string::npos);
   EXPECT_EQ(Ini().find("SetupType="), std::string::npos);
   EXPECT_NE(Ini().find("; The login profile of the middleware login"), std::string::npos);
 }

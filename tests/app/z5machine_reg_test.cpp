@@ -101,6 +101,70 @@ TEST_F(Z5MachineReg, ExportImportedIntoAnotherMachineExportsTheSame) {
             Reg({"query", "HKLM\\SOFTWARE\\VORANTE\\Z5\\Middleware"}).out);
 }
 
+// The bytes of a file that the platform's registry editor writes by default: UTF-16LE with its
+// byte-order mark.
+std::string Utf16File(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+TEST_F(Z5MachineReg, ImportsAndExportsUnicodeFilesByteForByte) {
+  // String types in hex are UTF-16 in this format: "%TEMP%\z" and the list "x", "中".
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\VORANTE\\Z5]\r\n"
+      u"\"Path\"=\"C:\\\\Z5\\\\中间层\"\r\n"
+      u"\"Version\"=dword:00000007\r\n"
+      u"\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,7a,00,00,00\r\n"
+      u"\"List\"=hex(7):78,00,00,00,2d,4e,00,00,00,00\r\n"
+      u"\r\n"
+      u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\VORANTE\\Z5\\Empty]\r\n"
+      u"\r\n";
+  std::string unicode = Utf16File(text);
+  test::WriteText(dir / "regedit.reg", unicode);
+  auto r = Reg({"import", dir / "regedit.reg"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = Reg({"query", "HKLM\\SOFTWARE\\VORANTE\\Z5"});
+  EXPECT_NE(r.out.find("    Path    REG_SZ    C:\\Z5\\中间层\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    Expand    REG_EXPAND_SZ    %TEMP%\\z\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    List    REG_MULTI_SZ    x\\0中\n"), std::string::npos) << r.out;
+
+  // Back out in the same format, the same bytes; as REGEDIT4 by default, in the code page.
+  ASSERT_EQ(Reg({"export", "HKLM\\SOFTWARE\\VORANTE\\Z5", dir / "again.reg", "--unicode"}).exitCode,
+            0);
+  EXPECT_EQ(test::ReadText(dir / "again.reg"), unicode);
+  ASSERT_EQ(Reg({"export", "HKLM\\SOFTWARE\\VORANTE\\Z5", dir / "ansi.reg"}).exitCode, 0);
+  std::string ansi = test::ReadText(dir / "ansi.reg");
+  EXPECT_EQ(ansi.rfind("REGEDIT4\r\n", 0), 0u) << ansi;
+  EXPECT_NE(ansi.find("\"List\"=hex(7):78,00,d6,d0,00,00\r\n"), std::string::npos) << ansi;
+
+  // The REGEDIT4 file round-trips through another machine too.
+  ASSERT_EQ(test::RunProgram(test::BinaryPath("z5machine"), {"init", dir / "other"}).exitCode, 0);
+  ASSERT_EQ(Reg({"import", dir / "ansi.reg"}, "other").exitCode, 0);
+  ASSERT_EQ(Reg({"export", "HKLM\\SOFTWARE\\VORANTE\\Z5", dir / "ansi2.reg"}, "other").exitCode, 0);
+  EXPECT_EQ(test::ReadText(dir / "ansi2.reg"), ansi);
+  ASSERT_EQ(
+      Reg({"export", "HKLM\\SOFTWARE\\VORANTE\\Z5", dir / "u2.reg", "--unicode"}, "other").exitCode,
+      0);
+  EXPECT_EQ(test::ReadText(dir / "u2.reg"), unicode);
+
+  // Text that the code page cannot hold is refused with its line; nothing is imported.
+  std::string before = Hive();
+  test::WriteText(dir / "emoji.reg",
+                  Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                            u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\r\n\"A\"=\"\U0001F600\"\r\n"));
+  r = Reg({"import", dir / "emoji.reg"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("line 4: the line holds characters that code page 936 cannot represent"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Hive(), before);
+}
+
 TEST_F(Z5MachineReg, AMalformedImportChangesNothingAndNamesTheLine) {
   test::WriteText(dir / "bad.reg",
                   "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\r\n\"A\"=\"1\"\r\n"

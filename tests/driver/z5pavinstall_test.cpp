@@ -251,6 +251,31 @@ TEST_F(InstallRunE2E, StartedThroughALinkInAPackageItInstallsThatPackage) {
   EXPECT_EQ(Packages().size(), 1u);
 }
 
+TEST_F(InstallRunE2E, HelpAndVersionPrintAndTouchNothing) {
+  std::string logFile = Host(std::string("C:\\Windows\\") + kInstallLogName);
+  ProgramResult r = Install({"--help"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  for (const char* part : {"Usage: z5pavinstall [LIST]", "Z5_MACHINE", "Z5_UI", "Z5_ANSWER",
+                           "Z5_REPORT", "\n  6  an unexpected error"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  r = Install({"--version"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("z5pavinstall ", 0), 0u) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(logFile));
+  r = RunProgram(BinaryPath("z5machine"), {"--version"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("z5machine ", 0), 0u) << r.out;
+
+  // A file of that name is an install list like any other; so is "--help" with more arguments.
+  WriteText(dir / "cwd/--help", "not a list");
+  r = RunProgram("/bin/sh",
+                 {"-c", "cd \"$0\" && exec \"$1\" --help", dir / "cwd", BinaryPath("z5pavinstall")},
+                 {{"Z5_MACHINE", MachineRoot()}, {"Z5_UI", "silent"}});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_EQ(Install({"--help", "x"}).exitCode, 2);
+  EXPECT_TRUE(std::filesystem::exists(logFile));
+}
+
 TEST_F(InstallRunE2E, TwoRunsLeaveTwoSections) {
   std::string list = Package(List("File 1=A\r\n"));
   ASSERT_EQ(Install({list}).exitCode, 0);

@@ -31,32 +31,44 @@ TEST(CatalogTest, EveryCatalogCompilesWithNoUntranslatedOrFuzzyMessage) {
   }
 }
 
-TEST(CatalogTest, TheTemplateHoldsEveryTextOfTheCode) {
+// The texts of one set that the other lacks, one a line.
+std::string Lacking(const std::set<std::string>& from, const std::set<std::string>& in) {
+  std::string lacking;
+  for (const std::string& id : from)
+    if (!in.count(id)) lacking += "\n  " + id;
+  return lacking;
+}
+
+TEST(CatalogTest, TheTemplateHoldsExactlyTheTextsOfTheCode) {
   TempDir temp;
   ProgramResult r = RunProgram(kPoFolder + "/update-pot.sh", {temp / "fresh.pot"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::set<std::string> fresh = Msgids(temp / "fresh.pot");
   std::set<std::string> committed = Msgids(kPoFolder + "/Z5Design.pot");
   ASSERT_FALSE(fresh.empty());
-  std::string missing;
-  for (const std::string& id : fresh)
-    if (!committed.count(id)) missing += "\n  " + id;
-  EXPECT_TRUE(missing.empty()) << "texts of the code missing in po/Z5Design.pot (run "
-                                  "po/update-pot.sh and translate them):"
-                               << missing;
+  // The constants marked with N_ are among them.
+  for (const char* text :
+       {"安装结果", "确定(&O)", "注册 COM+ 组件:", "反注册 COM+ 组件: %1 时出现错误:"})
+    EXPECT_TRUE(fresh.count(text)) << text;
+  EXPECT_EQ(Lacking(fresh, committed), "") << "texts of the code missing in po/Z5Design.pot (run "
+                                              "po/update-pot.sh and translate them)";
+  EXPECT_EQ(Lacking(committed, fresh), "")
+      << "texts of po/Z5Design.pot that the code no longer has (run po/update-pot.sh)";
 }
 
-TEST(CatalogTest, EveryCatalogTranslatesEveryTextOfTheTemplate) {
+TEST(CatalogTest, EveryCatalogTranslatesExactlyTheTextsOfTheTemplate) {
   std::set<std::string> templ = Msgids(kPoFolder + "/Z5Design.pot");
+  templ.erase("");
   for (const char* language : {"en", "zh_TW"}) {
     SCOPED_TRACE(language);
-    std::set<std::string> translated;
-    for (const PoMessage& m : ReadPoFile(kPoFolder + "/" + language + ".po"))
+    std::set<std::string> translated, all;
+    for (const PoMessage& m : ReadPoFile(kPoFolder + "/" + language + ".po")) {
+      if (m.msgid.empty()) continue;
+      all.insert(m.msgid);
       if (!m.fuzzy && !m.msgstr.empty()) translated.insert(m.msgid);
-    std::string missing;
-    for (const std::string& id : templ)
-      if (!translated.count(id)) missing += "\n  " + id;
-    EXPECT_TRUE(missing.empty()) << "untranslated texts:" << missing;
+    }
+    EXPECT_EQ(Lacking(templ, translated), "") << "untranslated texts";
+    EXPECT_EQ(Lacking(all, templ), "") << "texts that the template no longer has";
   }
 }
 

@@ -61,9 +61,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
       "Report the entries of an install list that would be skipped or fail, installing nothing "
       "(machine from Z5_MACHINE)");
   auto o = std::make_shared<CheckOptions>();
-  cmd->add_option("LIST", o->list,
-                  "The install list: a host path, or a Windows path of the machine")
-      ->required();
+  AddListArgument(*cmd, o->list);
   cmd->add_option("--app", o->app,
                   "The folder that %APP% stands for, a Windows or host path (default: the list's "
                   "folder, as when the package installs itself through its Z5PAVInstall link)");

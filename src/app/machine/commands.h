@@ -5,6 +5,13 @@
 
 namespace z5::cli {
 
+// The required argument LIST of the commands that read an install list.
+inline CLI::Option* AddListArgument(CLI::App& cmd, std::string& list) {
+  return cmd
+      .add_option("LIST", list, "The install list: a host path, or a Windows path of the machine")
+      ->required();
+}
+
 // Each adds its sub-command to the tool; the command runs inside CLI11's callback and reports its
 // exit status through `exitCode`.
 void AddInitCommand(CLI::App& app, int& exitCode);
@@ -17,5 +24,9 @@ void AddLoginCommand(CLI::App& app, int& exitCode);
 void AddRecordsCommand(CLI::App& app, int& exitCode);
 // z5machine check LIST: the entries of an install list that would be skipped or fail.
 void AddCheckCommand(CLI::App& app, int& exitCode);
+// z5machine preview LIST: the changes of an install on a throw-away copy of the machine.
+void AddPreviewCommand(CLI::App& app, int& exitCode);
+// z5machine account-set create: the tables of the login's account set.
+void AddAccountSetCommand(CLI::App& app, int& exitCode);
 
 }  // namespace z5::cli

@@ -44,12 +44,22 @@ void RunIni(const std::string& name, const std::string& file, int& exitCode, Bod
   ProfileStore profiles;
   clsINI ini(*machine, profiles);
   ini.Filename(file);
-  int32_t number = body(ini);
+  int32_t number = body(ini, *machine, profiles);
   if (number == 0 && ini.ErrorDescription().empty()) return;
   std::cerr << "z5machine ini " << name << ": \"" << file << "\": " << ErrorText(ini);
   if (number != 0) std::cerr << " (error " << number << ")";
   std::cerr << "\n";
   exitCode = 1;
+}
+
+// The entries of a whole list (section names, or a section's lines) of the file `ini` names, read
+// without the installer's buffer limit.
+template <typename Read>
+std::vector<std::string> Whole(const clsINI& ini, const Machine& machine, ProfileStore& profiles,
+                               Read read) {
+  std::string host;
+  if (!machine.ToHost(ini.Filename(), host)) return {};
+  return read(profiles, host).entries;
 }
 
 }  // namespace
@@ -67,12 +77,13 @@ void AddIniCommand(CLI::App& app, int& exitCode) {
   get->add_option("KEY", args->key)->required();
   get->add_option("--default", args->defaultText, "What a missing or empty value reads as");
   get->callback([args, &exitCode] {
-    RunIni("get", args->file, exitCode, [&](clsINI& i) {
+    RunIni("get", args->file, exitCode, [&](clsINI& i, const Machine&, ProfileStore&) {
       i.SectionKey(args->section);
       i.ValueKey(args->key);
       i.Default(args->defaultText);
-      std::string value = i.Value();
-      if (i.ErrorDescription().empty()) std::cout << value << "\n";
+      // What the installer reads there, the default included; an error still goes to standard
+      // error and fails the command.
+      std::cout << i.Value() << "\n";
       return 0;
     });
   });
@@ -83,7 +94,7 @@ void AddIniCommand(CLI::App& app, int& exitCode) {
   set->add_option("KEY", args->key)->required();
   set->add_option("VALUE", args->value)->required();
   set->callback([args, &exitCode] {
-    RunIni("set", args->file, exitCode, [&](clsINI& i) {
+    RunIni("set", args->file, exitCode, [&](clsINI& i, const Machine&, ProfileStore&) {
       i.SectionKey(args->section);
       i.ValueKey(args->key);
       i.Value(args->value);
@@ -96,7 +107,7 @@ void AddIniCommand(CLI::App& app, int& exitCode) {
   del->add_option("SECTION", args->section)->required();
   del->add_option("KEY", args->optionalKey);
   del->callback([args, &exitCode] {
-    RunIni("delete", args->file, exitCode, [&](clsINI& i) {
+    RunIni("delete", args->file, exitCode, [&](clsINI& i, const Machine&, ProfileStore&) {
       i.SectionKey(args->section);
       if (!args->optionalKey) return i.DeleteSection();
       i.ValueKey(*args->optionalKey);
@@ -107,27 +118,42 @@ void AddIniCommand(CLI::App& app, int& exitCode) {
   auto* sections = ini->add_subcommand("sections", "Print the section names, one a line");
   sections->add_option("FILE", args->file, kFile)->required();
   sections->callback([args, &exitCode] {
-    RunIni("sections", args->file, exitCode, [&](clsINI& i) {
-      std::vector<std::string> names;
-      int32_t count = 0;
-      int32_t number = i.GetAllSectionNames(names, count);
-      for (const std::string& name : names) std::cout << name << "\n";
-      return number;
-    });
+    RunIni("sections", args->file, exitCode,
+           [&](clsINI& i, const Machine& machine, ProfileStore& profiles) {
+             std::vector<std::string> names;
+             int32_t count = 0;
+             int32_t number = i.GetAllSectionNames(names, count);
+             if (number != 0) return number;
+             // All of them, not only what the installer's buffer holds.
+             for (const std::string& name :
+                  Whole(i, machine, profiles, [&](ProfileStore&p, const std::string&host) {
+                    return p.GetSectionNames(host, machine.Ansi(), SIZE_MAX);
+                  }))
+               std::cout << name << "\n";
+             return 0;
+           });
   });
 
   auto* section = ini->add_subcommand("section", "Print a section's keys as key=value lines");
   section->add_option("FILE", args->file, kFile)->required();
   section->add_option("SECTION", args->section)->required();
   section->callback([args, &exitCode] {
-    RunIni("section", args->file, exitCode, [&](clsINI& i) {
-      i.SectionKey(args->section);
-      std::vector<std::string> keys, values;
-      int32_t count = 0;
-      int32_t number = i.ReadSection(keys, values, count);
-      for (int32_t k = 0; k < count; ++k) std::cout << keys[k] << "=" << values[k] << "\n";
-      return number;
-    });
+    RunIni("section", args->file, exitCode,
+           [&](clsINI& i, const Machine& machine, ProfileStore& profiles) {
+             i.SectionKey(args->section);
+             std::vector<std::string> keys, values;
+             int32_t count = 0;
+             int32_t number = i.ReadSection(keys, values, count);
+             if (number != 0) return number;
+             // The whole section: the installer's buffer of 32,767 bytes would cut an install log's
+             // section of a long run after some 800 steps.
+             for (const std::string& line :
+                  Whole(i, machine, profiles, [&](ProfileStore&p, const std::string&host) {
+                    return p.GetSection(host, machine.Ansi(), args->section, SIZE_MAX);
+                  }))
+               if (line.find('=') != std::string::npos) std::cout << line << "\n";
+             return number;
+           });
   });
 }
 

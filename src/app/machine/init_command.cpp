@@ -1,5 +1,7 @@
-// z5machine init DIR: a fresh machine.
+// z5machine init DIR: a fresh machine; with --product EDITION:VERSION one where that product is
+// installed, with a login and a new account set; with --demo the demo product and account set.
 #include <iostream>
+#include <optional>
 
 #include "app/machine/commands.h"
 #include "components/component_catalog.h"
@@ -16,13 +18,29 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
   auto dir = std::make_shared<std::string>();
   auto codePage = std::make_shared<int>(936);
   auto demo = std::make_shared<bool>(false);
+  auto product = std::make_shared<std::string>();
   cmd->add_option("DIR", *dir, "The new machine folder (must not exist, or be empty)")->required();
   cmd->add_option("--code-page", *codePage, "ANSI code page of profile files and registry text")
       ->default_val(936);
   cmd->add_flag(
       "--demo", *demo,
       "Add an installed product, an account set and a login, ready for the example package");
-  cmd->callback([dir, codePage, demo, &exitCode] {
+  cmd->add_option("--product", *product,
+                  "Install a product: EDITION:VERSION, for example QRA:5.1 (edition QRC: the keys "
+                  "without an edition sub-key), with a login (user ADMIN) whose account set is a "
+                  "new SQLite database C:\\Z5\\ACCT\\Z5.DB")
+      ->excludes("--demo");
+  cmd->callback([dir, codePage, demo, product, &exitCode] {
+    std::optional<ProductSpec> spec;
+    if (!product->empty()) {
+      std::string why;
+      spec = ParseProductSpec(*product, why);
+      if (!spec) {
+        std::cerr << "z5machine init: " << why << "\n";
+        exitCode = 2;
+        return;
+      }
+    }
     MachineSetupOptions options;
     options.CodePage = *codePage;
     Status s = InitMachine(*dir, options);
@@ -36,9 +54,11 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     try {
       std::unique_ptr<Machine> machine = Machine::Open(*dir);
       s = InitMachineRegistry(*machine, *demo);
-      if (s) InitComponentCatalog(*machine, *demo);
+      if (s) InitComponentCatalog(*machine, *demo || spec);
       if (s) s = InitAccountServices(*machine, *demo);
       if (s) s = InitDemoProduct(*machine, *demo);
+      if (s && spec) s = InitProduct(*machine, *spec, false);
+      if (s && spec) s = InitLogin(*machine, ProductLogin(spec->edition));
     } catch (const std::exception& e) {
       s = Status::Failure(1, e.what());
     }
@@ -47,7 +67,11 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
-    std::cout << "machine ready in " << *dir << (*demo ? " (demo)" : "") << "\n";
+    std::cout << "machine ready in " << *dir
+              << (*demo  ? " (demo)"
+                  : spec ? " (product " + *product + ")"
+                         : "")
+              << "\n";
   });
 }
 

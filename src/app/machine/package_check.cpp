@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "components/account_set.h"
 #include "components/component_catalog_store.h"
@@ -20,12 +22,14 @@
 #include "platform/collection.h"
 #include "platform/file_system.h"
 #include "platform/host_access.h"
+#include "platform/host_files.h"
 #include "platform/numbered_walk.h"
 #include "platform/path_function.h"
 #include "platform/profile_store.h"
 #include "platform/registry_machine_reader.h"
 #include "platform/text.h"
 #include "platform/windows_info.h"
+#include "ui/frontend_factory.h"
 
 namespace z5::cli {
 
@@ -106,6 +110,16 @@ struct Entry {
   }
 };
 
+// The unattended answer of an overwrite question: yes when Z5_ANSWER says yes.
+bool AnswerYes() {
+  const char* answer = std::getenv("Z5_ANSWER");
+  try {
+    return ParseUnattendedAnswer(answer ? answer : "");
+  } catch (const std::invalid_argument&) {
+    return false;  // the installer refuses to start with it (status 6)
+  }
+}
+
 class PackageChecker {
  public:
   PackageChecker(const Machine& machine, PackageCheckReport& report)
@@ -117,6 +131,7 @@ class PackageChecker {
         report_(report) {}
 
   void Run() {
+    CheckLogin();
     if (!ReadCommon() || !DiscoverProduct()) return;
     int32_t last = WalkNumbered([this](int32_t n) {
       ini_.SectionKey("Files");
@@ -145,6 +160,30 @@ class PackageChecker {
     return text == clsINI::kUnknownErrorText ? "" : text;
   }
 
+  // The login and its account set, opened read only as the installer will open them: without
+  // them the run ends at the login (status 5), or copies every file but records nothing and runs
+  // no script.
+  void CheckLogin() {
+    LoginProfile login = ReadLoginProfile(machine_);
+    if (login.UserName.empty()) {
+      Problem("[Login]",
+              "the machine's login profile has no UserName: the login fails and the "
+              "installer ends with status 5");
+      return;
+    }
+    if (PropsHoldPassword(login.PropsString))
+      Problem("[Login]",
+              "PropsString holds a password, which every user can read in machine.ini: "
+              "move it to ~/.pgpass");
+    try {
+      OpenAccountSet(login.PropsString, machine_, DatabaseAccess::kReadOnly);
+    } catch (const std::exception& ex) {
+      Problem("[Login]", std::string("the account set cannot be opened: ") + ex.what() +
+                             ": the installer copies files but records nothing, publishes "
+                             "nothing and runs no script");
+    }
+  }
+
   // The list itself: readable, with a "Version".
   bool ReadCommon() {
     const std::string& list = report_.listPath;
@@ -155,12 +194,18 @@ class PackageChecker {
                   "nothing");
       return false;
     }
+    if (std::string why = UnreadableText(list); !why.empty()) {
+      Problem("[Common]", "the install list " + list + " " + why +
+                              "; the installer refuses it and installs nothing");
+      return false;
+    }
     ini_.Filename(list);
     ini_.SectionKey("Common");
     ini_.ValueKey("Version");
     ini_.Default(kNoVersion);
     report_.version = ini_.Value();
     if (report_.version == kNoVersion) {
+      report_.version.clear();
       std::string why = ListError();
       Problem("[Common]", "\"Version\" is missing or empty" +
                               (why.empty() ? "" : " (" + why + ")") +
@@ -212,6 +257,24 @@ class PackageChecker {
     }
     report_.middlewareFolder = paths_[0];
     return true;
+  }
+
+  // Why the installer cannot read the list as profile text in the machine's code page: UTF-16
+  // text (with or without its byte-order mark) and NUL bytes make every value read as missing.
+  // Empty when the text is fine.
+  std::string UnreadableText(const std::string& list) const {
+    std::string bytes;
+    if (!ReadHostFile(machine_.HostOf(list), bytes)) return "";
+    bool bom = StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
+    size_t nul = bytes.find('\0');
+    std::string codePage = "the machine's code page " + std::to_string(machine_.Ansi().Number());
+    if (bom || (nul != std::string::npos && nul < 2))
+      return "is UTF-16 text" + std::string(bom ? " (it begins with a byte-order mark)" : "") +
+             "; the installer reads lists in " + codePage + ": save it as ANSI text in " + codePage;
+    if (nul != std::string::npos)
+      return "holds a NUL byte at offset " + std::to_string(nul) +
+             ": the installer reads no profile text from a file with NUL bytes";
+    return "";
   }
 
   std::string Read(const char* key) {
@@ -400,15 +463,18 @@ class PackageChecker {
     std::time_t sourceTime = 0, targetTime = 0;
     bool older = !source.empty() && files_.FileTime(source, sourceTime) &&
                  files_.FileTime(path, targetTime) && sourceTime <= targetTime;
-    if (e.overWrite == 0)
-      Note(e.where, "the target " + path +
-                        " exists: the installer asks before replacing it (an unattended run "
-                        "takes Z5_ANSWER, and \"no\" keeps it and fails the entry)");
+    // A kept target fails the entry, and the run then ends with status 1.
+    if (e.overWrite == 0 && !answerYes_)
+      Problem(e.where, "the target " + path +
+                           " exists: the installer asks before replacing it, and the answer no "
+                           "(an unattended run's Z5_ANSWER, by default no) keeps it and fails "
+                           "the entry");
     else if (e.overWrite == 2)
-      Note(e.where, "the target " + path + " exists: OverWrite 2 keeps it and fails the entry");
+      Problem(e.where, "the target " + path + " exists: OverWrite 2 keeps it and fails the entry");
     else if (e.overWrite == 3 && older)
-      Note(e.where, "the target " + path +
-                        " is not older than the source: OverWrite 3 keeps it and fails the entry");
+      Problem(e.where, "the target " + path +
+                           " is not older than the source: OverWrite 3 keeps it and fails the "
+                           "entry");
   }
 
   // A component file needs its component package: the first package of the component package
@@ -451,6 +517,7 @@ class PackageChecker {
     for (int32_t k = 0; k < count; ++k) {
       std::string key = TrimBlanks(keys[k]);
       std::string where = "[Files] " + key;
+      std::string section = TrimBlanks(values[k]);
       std::optional<int32_t> n = EntryNumber(key);
       if (!n) {
         Problem(where,
@@ -462,11 +529,12 @@ class PackageChecker {
         Problem(where, "File " + std::to_string(*n) + " is there twice: only the first counts");
         continue;
       }
-      if (*n > last && !TrimBlanks(values[k]).empty())
-        Problem(where, "never reached: File " + std::to_string(last - kMaxConsecutiveMisses + 1) +
-                           " to File " + std::to_string(last) +
-                           " are missing, and the installer stops after ten missing numbers in "
-                           "a row");
+      if (*n > last && !section.empty())
+        Problem("[" + section + "] (File " + std::to_string(*n) + ")",
+                "never reached: File " + std::to_string(last - kMaxConsecutiveMisses + 1) +
+                    " to File " + std::to_string(last) +
+                    " are missing, and the installer stops after ten missing numbers in "
+                    "a row");
     }
   }
 
@@ -477,6 +545,8 @@ class PackageChecker {
   ProfileStore profiles_;
   clsINI ini_;
   PackageCheckReport& report_;
+  // The unattended answer of an overwrite question: Z5_ANSWER=yes replaces.
+  bool answerYes_ = AnswerYes();
   ProductPathTable paths_;
   std::array<std::string, 6> keys_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/machine/commands.h"
+#include "app/machine/reg_value_text.h"
 #include "platform/cls_registry.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
@@ -23,39 +24,6 @@
 namespace z5::cli {
 
 namespace {
-
-const struct {
-  uint32_t type;
-  const char* name;
-} kTypeNames[] = {
-    {regtype::kNone, "REG_NONE"},
-    {regtype::kSz, "REG_SZ"},
-    {regtype::kExpandSz, "REG_EXPAND_SZ"},
-    {regtype::kBinary, "REG_BINARY"},
-    {regtype::kDword, "REG_DWORD"},
-    {regtype::kDwordBigEndian, "REG_DWORD_BIG_ENDIAN"},
-    {regtype::kLink, "REG_LINK"},
-    {regtype::kMultiSz, "REG_MULTI_SZ"},
-    {8, "REG_RESOURCE_LIST"},
-    {9, "REG_FULL_RESOURCE_DESCRIPTOR"},
-    {10, "REG_RESOURCE_REQUIREMENTS_LIST"},
-    {regtype::kQword, "REG_QWORD"},
-};
-
-std::string TypeName(uint32_t type) {
-  for (const auto& t : kTypeNames)
-    if (t.type == type) return t.name;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", type);
-  return buf;
-}
-
-std::optional<uint32_t> TypeOf(const std::string& name) {
-  for (const auto& t : kTypeNames)
-    if (EqualsNoCase(name, t.name)) return t.type;
-  if (EqualsNoCase(name, "REG_DWORD_LITTLE_ENDIAN")) return regtype::kDword;
-  return std::nullopt;
-}
 
 // A failed command: its message on standard error and exit status 1.
 struct Failure {
@@ -101,53 +69,9 @@ std::string FullPath(const Target& t) {
   return t.path.empty() ? kLocalMachineName : std::string(kLocalMachineName) + "\\" + t.path;
 }
 
-uint64_t LittleEndian(const std::string& data) {
-  uint64_t n = 0;
-  for (size_t i = data.size(); i-- > 0;) n = (n << 8) | static_cast<unsigned char>(data[i]);
-  return n;
-}
-
-std::string Hex(const std::string& data) {
-  std::string out;
-  char buf[4];
-  for (char c : data) {
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(c));
-    out += buf;
-  }
-  return out;
-}
-
-// The data of a value as the administrator reads it.
-std::string DataText(const RegValue& v, const CodePage& ansi) {
-  char buf[32];
-  switch (v.Type) {
-    case regtype::kSz:
-    case regtype::kExpandSz:
-      return ansi.ToUtf8(TrimNull(v.Data)).Text;
-    case regtype::kMultiSz: {
-      std::string body = v.Data;
-      while (!body.empty() && body.back() == '\0') body.pop_back();
-      return ReplaceAll(ansi.ToUtf8(body).Text, std::string(1, '\0'), "\\0");
-    }
-    case regtype::kDword:
-    case regtype::kQword:
-      if (v.Data.size() != (v.Type == regtype::kDword ? 4u : 8u)) break;
-      std::snprintf(buf, sizeof buf, "0x%" PRIx64, LittleEndian(v.Data));
-      return buf;
-    case regtype::kDwordBigEndian:
-      if (v.Data.size() != 4) break;
-      std::snprintf(buf, sizeof buf, "0x%" PRIx64,
-                    LittleEndian(std::string(v.Data.rbegin(), v.Data.rend())));
-      return buf;
-    default:
-      break;
-  }
-  return Hex(v.Data);
-}
-
 void PrintValue(const RegValue& v, const CodePage& ansi) {
-  std::cout << "    " << (v.Name.empty() ? "(Default)" : v.Name) << "    " << TypeName(v.Type)
-            << "    " << DataText(v, ansi) << "\n";
+  std::cout << "    " << (v.Name.empty() ? "(Default)" : v.Name) << "    " << RegTypeName(v.Type)
+            << "    " << RegDataText(v, ansi) << "\n";
 }
 
 // A number for REG_DWORD / REG_QWORD: decimal or 0x hex, negative numbers as two's complement.
@@ -198,7 +122,7 @@ std::string ParseHexBytes(const std::string& text) {
 // The value that `reg add` writes, by its type name and data text.
 RegValue ValueOf(const std::string& name, const std::string& typeName, const std::string& data,
                  const CodePage& ansi) {
-  std::optional<uint32_t> type = TypeOf(typeName);
+  std::optional<uint32_t> type = RegTypeOf(typeName);
   if (!type) throw Failure{"unknown value type \"" + typeName + "\" (REG_SZ, REG_DWORD, ...)"};
   switch (*type) {
     case regtype::kSz:
@@ -284,7 +208,7 @@ void Import(const std::string& file) {
   std::cout << "The operation completed successfully.\n";
 }
 
-void Export(const std::string& key, const std::string& file) {
+void Export(const std::string& key, const std::string& file, bool unicode) {
   Target t = Open(key);
   RegKey hive;
   if (int32_t st = t.store->Snapshot(t.root, hive)) Fail(t, st);
@@ -298,8 +222,12 @@ void Export(const std::string& key, const std::string& file) {
     if (!found) Fail(t, regstatus::kNotFound);
     fullPath += "\\" + found->Name();
   }
-  if (Status s = WriteHostFileAtomic(file, WriteRegFile(*found, fullPath, t.store->Ansi())); !s)
+  std::string bytes;
+  if (Status s = WriteRegFile(*found, fullPath, t.store->Ansi(),
+                              unicode ? RegFileFormat::kVersion5 : RegFileFormat::kRegedit4, bytes);
+      !s)
     throw Failure{s.Text};
+  if (Status s = WriteHostFileAtomic(file, bytes); !s) throw Failure{s.Text};
   std::cout << "The operation completed successfully.\n";
 }
 
@@ -324,6 +252,7 @@ void AddRegCommand(CLI::App& app, int& exitCode) {
   struct Args {
     std::string key, file, type = "REG_SZ", data;
     std::optional<std::string> value;
+    bool unicode = false;
   };
   auto a = std::make_shared<Args>();
   const char* keyHelp = "The key, as HKEY_LOCAL_MACHINE\\... or HKLM\\...";
@@ -349,8 +278,11 @@ void AddRegCommand(CLI::App& app, int& exitCode) {
   del->add_option("VALUE", a->value, valueHelp);
   del->callback(Guarded("delete", exitCode, [a] { Delete(a->key, a->value); }));
 
-  auto* import = reg->add_subcommand("import", "Apply a REGEDIT4 .reg file, all of it or nothing");
-  import->add_option("FILE", a->file, "The .reg file (REGEDIT4, the machine's code page)")
+  auto* import = reg->add_subcommand("import", "Apply a .reg file, all of it or nothing");
+  import
+      ->add_option("FILE", a->file,
+                   "The .reg file: REGEDIT4 in the machine's code page, or \"Windows Registry "
+                   "Editor Version 5.00\" (UTF-16, as the registry editor writes it)")
       ->required();
   import->callback(Guarded("import", exitCode, [a] { Import(a->file);
 }));
@@ -358,7 +290,10 @@ void AddRegCommand(CLI::App& app, int& exitCode) {
 auto* exp = reg->add_subcommand("export", "Write a key and everything below it to a .reg file");
 exp->add_option("KEY", a->key, keyHelp)->required();
 exp->add_option("FILE", a->file, "The .reg file to write")->required();
-exp->callback(Guarded("export", exitCode, [a] { Export(a->key, a->file); }));
+exp->add_flag("--unicode", a->unicode,
+              "Write \"Windows Registry Editor Version 5.00\" in UTF-16 (default: REGEDIT4 in "
+              "the machine's code page)");
+exp->callback(Guarded("export", exitCode, [a] { Export(a->key, a->file, a->unicode); }));
 }  // namespace z5::cli
 
 }  // namespace z5::cli
