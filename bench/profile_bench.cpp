@@ -97,42 +97,33 @@ void ReadKeys(benchmark::State& state, bool cache) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// How each iteration writes its new key.
+enum class Way {
+  kRewrite,  // WriteString with appending off: the whole file rewritten crash-safely
+  kAppend,   // WriteString: appended and flushed at once
+  kLogStep,  // AppendKey, as the install log writes a step: flushed after every 14th step (the
+             // steps of one plain entry)
+};
+
 // Each iteration writes one new key into the last section of a file of `lines` lines.
-void WriteKeys(benchmark::State& state, int lines, bool append) {
+void WriteKeys(benchmark::State& state, int lines, Way way) {
   Folder folder;
   std::string file = folder.File("Z5PAVINSTALL.LOG");
   std::string text = "[Run 1]\r\n";
   for (int i = 1; i < lines; ++i) text += LogLine(i);
   WriteSettled(file, text);
   CodePage cp(936);
-  ProfileStore store(ProfileStore::Options{.append = append});
+  ProfileStore store(ProfileStore::Options{.append = way != Way::kRewrite});
   // The run has read the file already (parsing 100,000 lines takes some milliseconds once).
   store.GetString(file, cp, "Run 1", "Step 1", "", 255);
   int step = lines;
+  const std::string value = "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32";
   for (auto _ : state) {
-    Status s = store.WriteString(file, cp, "Run 1", "Step " + std::to_string(step++),
-                                 "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32");
+    const std::string key = "Step " + std::to_string(step++);
+    Status s = way == Way::kLogStep ? store.AppendKey(file, cp, "Run 1", key, value)
+                                    : store.WriteString(file, cp, "Run 1", key, value);
     if (!s) state.SkipWithError(s.Text.c_str());
-  }
-  state.counters["lines_at_end"] = step;
-}
-
-// Each iteration writes one step of the install log into a file of `lines` lines the way the
-// install run does: AppendKey, and a flush after every 14th step (the steps of one plain entry).
-void LogSteps(benchmark::State& state, int lines) {
-  Folder folder;
-  std::string file = folder.File("Z5PAVINSTALL.LOG");
-  std::string text = "[Run 1]\r\n";
-  for (int i = 1; i < lines; ++i) text += LogLine(i);
-  WriteSettled(file, text);
-  CodePage cp(936);
-  ProfileStore store;
-  int step = lines;
-  for (auto _ : state) {
-    Status s = store.AppendKey(file, cp, "Run 1", "Step " + std::to_string(step++),
-                               "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32");
-    if (!s) state.SkipWithError(s.Text.c_str());
-    if (step % 14 == 0) store.Flush(file, false);
+    if (way == Way::kLogStep && step % 14 == 0) store.Flush(file, false);
   }
   store.Flush(file, true);
   state.counters["lines_at_end"] = step;
@@ -217,16 +208,16 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Read10000Keys/uncached", ReadKeys, false)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(3);
-  benchmark::RegisterBenchmark("AppendKey/lines:1000", WriteKeys, 1000, true)
+  benchmark::RegisterBenchmark("AppendKey/lines:1000", WriteKeys, 1000, Way::kAppend)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(10000);
-  benchmark::RegisterBenchmark("AppendKey/lines:100000", WriteKeys, 100000, true)
+  benchmark::RegisterBenchmark("AppendKey/lines:100000", WriteKeys, 100000, Way::kAppend)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(10000);
-  benchmark::RegisterBenchmark("LogStep/lines:100000", LogSteps, 100000)
+  benchmark::RegisterBenchmark("LogStep/lines:100000", WriteKeys, 100000, Way::kLogStep)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100000);
-  benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, false)
+  benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, Way::kRewrite)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100);
   std::string lines100k = LogText(0);
