@@ -3,10 +3,10 @@
 //    call reads and parses the file again, as the platform's own services do);
 //  - new keys written into the last section of a file of 1,000 and of 100,000 lines (appended),
 //    and of 100,000 lines with a full crash-safe rewrite per write;
-//  - the install log's step at 100,000 lines: a new key through the file kept open, flushed at
-//    the end of every entry of 14 steps, as the install run writes it;
 //  - the memory that a parsed 100,000-line file holds, and the peak while it is read; the same
 //    for a 100 MB file.
+//  - the install log's step at 100,000 lines: a new key through the file kept open, flushed at
+//    the end of every entry of 14 steps, as the install run writes it;
 // Where the system has profile functions of its own (Windows), the reads and the new keys also
 // run through them, into a 50,000-line file for the writes, beside the engine.
 // Files go to the system's temporary folder ($TMPDIR, default /tmp, on Linux): the figures include
@@ -116,39 +116,30 @@ std::string LogFile(const Folder& folder, int lines) {
   return file;
 }
 
+// How each iteration writes its new key.
+enum class Way {
+  kRewrite,  // WriteString with appending off: the whole file rewritten crash-safely
+  kAppend,   // WriteString: appended and flushed at once
+  kLogStep,  // AppendKey, as the install log writes a step: flushed after every 14th step (the
+             // steps of one plain entry)
+};
+
 // Each iteration writes one new key into the last section of a file of `lines` lines.
-void WriteKeys(benchmark::State& state, int lines, bool append) {
+void WriteKeys(benchmark::State& state, int lines, Way way) {
   Folder folder;
   std::string file = LogFile(folder, lines);
   CodePage cp(936);
-  ProfileStore store(ProfileStore::Options{.append = append});
+  ProfileStore store(ProfileStore::Options{.append = way != Way::kRewrite});
   // The run has read the file already (parsing 100,000 lines takes some milliseconds once).
   store.GetString(file, cp, "Run 1", "Step 1", "", 255);
+  const std::string value = "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32";
   int step = lines;
   for (auto _ : state) {
-    Status s = store.WriteString(file, cp, "Run 1", "Step " + std::to_string(step++),
-                                 "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32");
+    const std::string key = "Step " + std::to_string(step++);
+    Status s = way == Way::kLogStep ? store.AppendKey(file, cp, "Run 1", key, value)
+                                    : store.WriteString(file, cp, "Run 1", key, value);
     if (!s) state.SkipWithError(s.Text.c_str());
-  }
-  state.counters["lines_at_end"] = step;
-}
-
-// Each iteration writes one step of the install log into a file of `lines` lines the way the
-// install run does: AppendKey, and a flush after every 14th step (the steps of one plain entry).
-void LogSteps(benchmark::State& state, int lines) {
-  Folder folder;
-  std::string file = folder.File("Z5PAVINSTALL.LOG");
-  std::string text = "[Run 1]\r\n";
-  for (int i = 1; i < lines; ++i) text += LogLine(i);
-  WriteSettled(file, text);
-  CodePage cp(936);
-  ProfileStore store;
-  int step = lines;
-  for (auto _ : state) {
-    Status s = store.AppendKey(file, cp, "Run 1", "Step " + std::to_string(step++),
-                               "Copied C:\\Z5\\Z5PAV\\PKG\\A.DLL to C:\\Windows\\system32");
-    if (!s) state.SkipWithError(s.Text.c_str());
-    if (step % 14 == 0) store.Flush(file, false);
+    if (way == Way::kLogStep && step % 14 == 0) store.Flush(file, false);
   }
   store.Flush(file, true);
   state.counters["lines_at_end"] = step;
@@ -253,27 +244,27 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Read10000Keys/uncached", ReadKeys, false)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(3);
-  benchmark::RegisterBenchmark("AppendKey/lines:1000", WriteKeys, 1000, true)
+  benchmark::RegisterBenchmark("AppendKey/lines:1000", WriteKeys, 1000, Way::kAppend)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(10000);
-  benchmark::RegisterBenchmark("AppendKey/lines:100000", WriteKeys, 100000, true)
+  benchmark::RegisterBenchmark("AppendKey/lines:100000", WriteKeys, 100000, Way::kAppend)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(10000);
-  benchmark::RegisterBenchmark("LogStep/lines:100000", LogSteps, 100000)
+  benchmark::RegisterBenchmark("LogStep/lines:100000", WriteKeys, 100000, Way::kLogStep)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100000);
   if (PlatformProfileAvailable()) {
     benchmark::RegisterBenchmark("Read10000Keys/platform", PlatformReadKeys)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
-    benchmark::RegisterBenchmark("AppendKey/lines:50000", WriteKeys, 50000, true)
+    benchmark::RegisterBenchmark("AppendKey/lines:50000", WriteKeys, 50000, Way::kAppend)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(1000);
     benchmark::RegisterBenchmark("PlatformKey/lines:50000", PlatformWriteKeys, 50000)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(100);
   }
-  benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, false)
+  benchmark::RegisterBenchmark("RewriteKey/lines:100000", WriteKeys, 100000, Way::kRewrite)
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(100);
   std::string lines100k = LogText(0);
