@@ -5,9 +5,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 state=$PWD/build/windows/wine
-# Creates the prefix and the locale on first use, with the environment of every test.
-cmake/wine-run.sh "$state" /nonexistent cmd /c exit 0
+run() { cmake/wine-run.sh "$state" /nonexistent "$@" </dev/null >/dev/null 2>&1; }
+# Creates the prefix and the locale on first use.
+run cmd /c exit 0
 export WINEPREFIX=$state/prefix
-wineserver -p
+# The set-up run's wineserver (or one left by an earlier run) goes first; a persistent one follows.
+wineserver -k 2>/dev/null || true
+for _ in 1 2 3 4 5; do
+  wineserver -p && break
+  sleep 1
+done
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start with the first program and stay as long as the wineserver: they must
+# not hold ctest's output pipes open, so they start here, on /dev/null.
+run cmd /c exit 0
 ctest --preset windows "$@"

@@ -1,0 +1,112 @@
+// The file services on the system's own files: names outside ASCII, crash-safe rewrites and
+// copies that keep the source's time, a file that another handle holds without sharing (32), and
+// the lock between processes.
+#include "platform/file_system.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/host_files.h"
+
+// The class's member names, not the system's A/W macros of the same names.
+#undef CopyFile
+#undef DeleteFile
+
+namespace z5 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileServices : public ::testing::Test {
+ protected:
+  FileServices() {
+    dir_ = fs::temp_directory_path() /
+           fs::u8path("z5-文件-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    machine_ = Machine::Open(Path(""));
+  }
+  ~FileServices() override {
+    machine_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // The UTF-8 Windows path of a file in the test's folder.
+  std::string Path(const std::string& name) const {
+    std::u8string folder = dir_.u8string();
+    std::string text(folder.begin(), folder.end());
+    return name.empty() ? text : text + "\\" + name;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(FileServices, RewritesAndCopiesKeepNamesOutsideAscii) {
+  FileSystem files(*machine_);
+  std::string original = Path("安装.ini");
+  ASSERT_TRUE(files.WriteFile(original, "[S]\r\nk=1\r\n"));
+  ASSERT_TRUE(files.WriteFile(original, "[S]\r\nk=2\r\n"));
+  std::string text;
+  ASSERT_TRUE(files.ReadFile(original, text));
+  EXPECT_EQ(text, "[S]\r\nk=2\r\n");
+  EXPECT_EQ(files.FindFileName(Path("安装.INI")), "安装.ini");  // the name as stored
+
+  std::string copy = Path("副本.ini");
+  ASSERT_TRUE(files.CopyFile(original, copy, false));
+  std::time_t a = 0, b = 0;
+  ASSERT_TRUE(files.FileTime(original, a));
+  ASSERT_TRUE(files.FileTime(copy, b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(files.CopyFile(original, copy, false).Win32, 80);
+  ASSERT_TRUE(files.SetReadOnly(copy));
+  EXPECT_TRUE(files.IsReadOnly(copy));
+  EXPECT_EQ(files.CopyFile(original, copy, true).Win32, 5);
+  EXPECT_EQ(files.DeleteFile(copy).Win32, 5);
+  ASSERT_TRUE(files.SetAttributesNormal(copy));
+  EXPECT_TRUE(files.DeleteFile(copy));
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileServices, AFileHeldWithoutSharingIsRefused) {
+  FileSystem files(*machine_);
+  std::string held = Path("held.dll");
+  ASSERT_TRUE(files.WriteFile(held, "MZ"));
+  ASSERT_TRUE(files.WriteFile(Path("new.dll"), "MZ2"));
+  EXPECT_EQ(files.GetFileState(held), 0);
+  HANDLE h = CreateFileW((dir_ / L"held.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files.GetFileState(held), 2);
+  Status copy = files.CopyFile(Path("new.dll"), held, true);
+  EXPECT_EQ(copy.Win32, 32) << copy.Text;
+  CloseHandle(h);
+  EXPECT_TRUE(files.CopyFile(Path("new.dll"), held, true));
+  EXPECT_EQ(files.GetFileState(Path("missing.dll")), 1);
+  EXPECT_EQ(files.CreateFolder(Path("a\\b")).Win32, 3);
+  EXPECT_TRUE(files.CreateFolder(Path("a")));
+  EXPECT_EQ(files.CreateFolder(Path("a")).Win32, 183);
+}
+
+TEST_F(FileServices, LockIsExclusiveBetweenHolders) {
+  std::string path = Path("store.db");
+  HostFileLock first(path);
+  ASSERT_TRUE(first.Result()) << first.Result().Text;
+  // A second holder (another handle, as another process would have) cannot take it meanwhile.
+  HANDLE other = CreateFileW((dir_ / L"store.db.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  EXPECT_FALSE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+  CloseHandle(other);
+}
+
+}  // namespace
+}  // namespace z5
