@@ -137,7 +137,8 @@ void MoveAccountSetIntoCopy(const Machine& real, const std::string& copyRoot,
       StartsWithFolder(fs::weakly_canonical(host, ec).string(), root))
     return;
   const std::string copy = work + "/account-set.db";
-  if (Status s = CopyHostFileAtomic(host, copy); !s) throw Failure{s.Text};
+  HostTempFiles temps;
+  if (Status s = CopyHostFileAtomic(host, copy, temps); !s) throw Failure{s.Text};
   std::string props = ReplaceAll(login.PropsString, target, copy);
   if (Status s = WriteLoginProfile(copyRoot, {{"PropsString", props}}); !s) throw Failure{s.Text};
 }
