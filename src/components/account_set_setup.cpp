@@ -33,8 +33,8 @@ std::vector<std::string> TableNames(Database& db) {
 
 const std::vector<std::string>& AccountSetTables() {
   static const std::vector<std::string> tables{
-      PackageRecords::kPackageTable, PackageRecords::kFileTable, PublishingStore::kMetadataTable,
-      PublishingStore::kFunctionsTable, BatchHistory::kTable};
+      PackageRecords::kPackageTable,    PackageRecords::kFileTable, PublishingStore::kMetadataTable,
+      PublishingStore::kFunctionsTable, BatchHistory::kTable,       PackageRecords::kPendingTable};
   return tables;
 }
 

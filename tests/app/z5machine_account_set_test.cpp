@@ -11,9 +11,9 @@
 namespace z5::test {
 namespace {
 
-const std::vector<std::string> kOurTables = {"z5_batch_history", "z5_class_metadata",
+const std::vector<std::string> kOurTables = {"z5_batch_history",     "z5_class_metadata",
                                              "z5_console_functions", "z5pav_files",
-                                             "z5pav_packages"};
+                                             "z5pav_packages",       "z5pav_packages_pending"};
 
 class Z5MachineAccountSet : public ::testing::TestWithParam<DatabaseKind> {
  protected:

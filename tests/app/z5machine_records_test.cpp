@@ -33,7 +33,8 @@ class Z5MachineRecords : public ::testing::Test {
                       DateTime{2026, 12, 12, 14, 6, 0}});
     records.SaveFile({id, "EMPTY.INI", "%APP%\\", "SelfRegisted", "", std::nullopt,
                       DateTime{2026, 12, 12, 14, 7, 0}});
-    records.SavePackage("OTHER", "1.0", DateTime{2026, 12, 13, 8, 0, 0});
+    records.CompletePackage(id);
+    records.CompletePackage(records.SavePackage("OTHER", "1.0", DateTime{2026, 12, 13, 8, 0, 0}));
   }
 
   TempDir dir;

@@ -21,7 +21,12 @@ struct ListRun : DriverRun {
     state.Log.WriteLogHeader(windowsInfo, ctx.lang, kList);
     Middleware();
   }
-  std::vector<PackageRow> Packages() { return PackageRecords(*accountSet.Open()).Packages(); }
+  // The package as readers see it once the run has ended (the end of the walk completes a first
+  // record).
+  std::vector<PackageRow> Packages() {
+    driver.CompletePackageRecord();
+    return PackageRecords(*accountSet.Open()).Packages();
+  }
   std::string KnowledgeBaseCopy(const std::string& packName) {
     return t.machine.Host("C:\\Z5\\MIDDLEWARE\\Z5PAV\\" + packName + "\\Z5PAVINSTALL.LST");
   }

@@ -117,8 +117,8 @@ TEST(RegistryFile, RefusesAMalformedFileAtTheLineThatIsWrong) {
       {"", 0, "empty"},
       {"REGEDIT5\r\n", 1, "REGEDIT4"},
       {"\xFF\xFE"
-       "R\0E\0",
-       1, "Unicode"},
+       "R",
+       0, "no valid UTF-16 text"},
       {"REGEDIT4\r\n\"a\"=\"b\"\r\n", 2, "before the first [key]"},
       {"REGEDIT4\r\n[HKEY_CURRENT_USER\\X]\r\n", 2, "only HKEY_LOCAL_MACHINE"},
       {"REGEDIT4\r\n[SOFTWARE\\X]\r\n", 2, "does not begin with HKEY_LOCAL_MACHINE"},
