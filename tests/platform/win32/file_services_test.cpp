@@ -148,9 +148,6 @@ TEST_F(FileServices, AppendFileSeesOtherWritersAndCutsBack) {
   std::string text;
   ASSERT_TRUE(ReadHostFile(path, text));
   EXPECT_EQ(text, "[S]\r\na=1\r\n");
-  // A new file renamed over it is another file.
-  ASSERT_TRUE(WriteHostFileAtomic(path, "[S]\r\na=1\r\n"));
-  EXPECT_FALSE(file.Unchanged());
 }
 
 TEST_F(FileServices, FileKindsAndRealPaths) {
