@@ -76,6 +76,40 @@ class HostFileLock {
   Status status_;
 };
 
+// A file kept open for appending between processes that take its lock file (`hostPath` +
+// ".lock", the file HostFileLock locks). It remembers the file's identity and the size it left
+// the file at, so that a caller can see whether another writer appended to it or put a new file
+// in its place since.
+class HostAppendFile {
+ public:
+  HostAppendFile() = default;
+  ~HostAppendFile();  // closes the file and its lock file
+  HostAppendFile(const HostAppendFile&) = delete;
+  HostAppendFile& operator=(const HostAppendFile&) = delete;
+  // Opens the existing file and its existing lock file; false when either cannot be opened.
+  bool Open(const std::string& hostPath);
+  // Takes the lock between processes (false when it cannot be taken) / gives it back.
+  bool Lock();
+  void Unlock();
+  // Whether the path still names the opened file, at the size this object left it, and its
+  // owner may write it.
+  bool Unchanged() const;
+  // Appends all of `content` at the end.
+  Status Write(std::string_view content);
+  // Cuts the file back to the size it had before the last write that failed; false when that
+  // fails too.
+  bool CutBack();
+  // Flushes the file's data to disk.
+  Status Flush();
+
+ private:
+  std::string path_;
+  int fd_ = -1;      // the file
+  int lockFd_ = -1;  // its lock file
+  uint64_t volume_ = 0, id_ = 0;
+  uint64_t size_ = 0;
+};
+
 // What a host path names, links followed.
 enum class FileKind { kMissing, kFile, kFolder, kPipe, kDevice, kOther };
 FileKind HostFileKind(const std::string& hostPath);

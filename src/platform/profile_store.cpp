@@ -2,11 +2,6 @@
 // inter-process lock from HostFileLock. The same engine on every system.
 #include "platform/profile_store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 
@@ -95,17 +90,8 @@ struct ProfileStore::Tail {
   std::string section;
   const CodePage* ansi = nullptr;
   std::string lineEnd;
-  int fd = -1;      // the file, for appending
-  int lockFd = -1;  // its lock file, locked around each append
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  bool dirty = false;  // written since the last flush
-
-  ~Tail() {
-    if (fd >= 0) close(fd);
-    if (lockFd >= 0) close(lockFd);
-  }
+  HostAppendFile file;  // locked around each append
+  bool dirty = false;   // written since the last flush
 };
 
 ProfileStore::ProfileStore() : ProfileStore(Options{}) {}
@@ -317,45 +303,35 @@ Status ProfileStore::AppendKey(const std::string& hostPath, const CodePage& ansi
 void ProfileStore::OpenTail(const std::string& hostPath, const CodePage& ansi,
                             std::string_view section, const std::string& lineEnd) {
   auto tail = std::make_unique<Tail>();
-  tail->fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  tail->lockFd = open((hostPath + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-  struct stat st {};
-  if (tail->fd < 0 || tail->lockFd < 0 || fstat(tail->fd, &st) != 0) return;
+  if (!tail->file.Open(hostPath)) return;
   tail->hostPath = hostPath;
   tail->section = std::string(section);
   tail->ansi = &ansi;
   tail->lineEnd = lineEnd;
-  tail->dev = st.st_dev;
-  tail->ino = st.st_ino;
-  tail->size = st.st_size;
   tail_ = std::move(tail);
 }
 
 bool ProfileStore::AppendToTail(const std::string& line, Status& status) {
   Tail& t = *tail_;
-  while (flock(t.lockFd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-  // Another writer appends (the size changes) or renames a new file over it (the inode changes).
-  struct stat st {};
-  bool same = stat(t.hostPath.c_str(), &st) == 0 && st.st_dev == t.dev && st.st_ino == t.ino &&
-              st.st_size == t.size && (st.st_mode & S_IWUSR);
+  if (!t.file.Lock()) return false;
+  // Another writer appends (the size changes) or renames a new file over it (the identity
+  // changes).
+  bool same = t.file.Unchanged();
   if (same) {
-    status = WriteAllTo(t.fd, line, t.hostPath);
-    if (status) {
-      t.size += static_cast<off_t>(line.size());
+    status = t.file.Write(line);
+    if (status)
       t.dirty = true;
-    } else if (ftruncate(t.fd, t.size) != 0) {
+    else if (!t.file.CutBack())
       same = false;  // the file keeps a cut line: the next key goes the long way
-    }
   }
-  flock(t.lockFd, LOCK_UN);
+  t.file.Unlock();
   return same;
 }
 
 Status ProfileStore::Flush(const std::string& hostPath, bool close) {
   if (!tail_ || tail_->hostPath != hostPath) return Status::Success();
   Status s;
-  if (tail_->dirty && fdatasync(tail_->fd) != 0) s = Status::FromErrno("flush", hostPath, errno);
+  if (tail_->dirty) s = tail_->file.Flush();
   tail_->dirty = false;
   if (close) tail_.reset();
   return s;

@@ -9,7 +9,7 @@
 #include "platform/text.h"
 #include "ui/console_frontend.h"
 #include "ui/silent_frontend.h"
-#include "ui/window_frontend.h"
+#include "ui/window_maker.h"
 
 namespace z5 {
 
@@ -45,12 +45,13 @@ std::unique_ptr<Frontend> MakeFrontend(Localizer& lang) {
   bool answerYes = ParseUnattendedAnswer(Env("Z5_ANSWER"));
   std::string wanted = LCase(TrimBlanks(ui));
   // Only a run that may show windows tries the display.
-  bool display = (wanted.empty() || wanted == "gui") && DisplayReachable();
-  switch (ChooseFrontend(ui, display)) {
+  std::unique_ptr<Frontend> window;
+  if (wanted.empty() || wanted == "gui") window = MakeWindowFrontend(lang);
+  switch (ChooseFrontend(ui, window != nullptr)) {
     case FrontendKind::Silent:
       return std::make_unique<SilentFrontend>(answerYes);
     case FrontendKind::Window:
-      return std::make_unique<WindowFrontend>(lang);
+      return window;
     case FrontendKind::Console:
       break;
   }

@@ -14,12 +14,11 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/host_temp_name.h"
+
 namespace z5 {
 
 namespace {
-
-constexpr std::string_view kTempPrefix = ".z5tmp-";
-constexpr std::string_view kTempSuffix = ".tmp";
 
 struct Fd {
   int fd = -1;
@@ -30,25 +29,6 @@ struct Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
 };
-
-// The process id in a temporary name ".z5tmp-PID-N.tmp"; 0 for any other name.
-pid_t TempNamePid(std::string_view name) {
-  if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() <= kTempSuffix.size() ||
-      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
-    return 0;
-  name.remove_prefix(kTempPrefix.size());
-  name.remove_suffix(kTempSuffix.size());
-  size_t dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
-  long long pid = 0;
-  for (char c : name.substr(0, dash)) {
-    pid = pid * 10 + (c - '0');
-    if (pid > INT32_MAX) return 0;
-  }
-  return static_cast<pid_t>(pid);
-}
 
 }  // namespace
 
@@ -69,7 +49,7 @@ HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000)
 HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
 
 bool HostTempFiles::IsLeftover(std::string_view name) {
-  pid_t pid = TempNamePid(name);
+  pid_t pid = static_cast<pid_t>(TempNamePid(name));
   // A process of another user answers EPERM: it is alive.
   return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -86,10 +66,9 @@ void HostTempFiles::Sweep(const std::string& folder) {
 
 Status HostTempFiles::Create(const std::string& folder, unsigned mode, int& fd, std::string& path) {
   Sweep(folder);
-  std::string base = (folder == "/" ? "" : folder) + "/" + std::string(kTempPrefix) +
-                     std::to_string(getpid()) + "-";
+  std::string base = (folder == "/" ? "" : folder) + "/";
   for (int tries = 0;; ++tries) {
-    path = base + std::to_string(next_++) + std::string(kTempSuffix);
+    path = base + TempFileName(static_cast<uint64_t>(getpid()), next_++);
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) return Status::Success();
     if (errno != EEXIST || tries == 100) return Status::FromErrno("create", path, errno);
@@ -244,6 +223,51 @@ HostFileLock::HostFileLock(const std::string& hostPath) {
 
 HostFileLock::~HostFileLock() {
   if (fd_ >= 0) close(fd_);
+}
+
+HostAppendFile::~HostAppendFile() {
+  if (fd_ >= 0) close(fd_);
+  if (lockFd_ >= 0) close(lockFd_);
+}
+
+bool HostAppendFile::Open(const std::string& hostPath) {
+  fd_ = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  lockFd_ = open((hostPath + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || lockFd_ < 0 || fstat(fd_, &st) != 0) return false;
+  path_ = hostPath;
+  volume_ = static_cast<uint64_t>(st.st_dev);
+  id_ = static_cast<uint64_t>(st.st_ino);
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool HostAppendFile::Lock() {
+  while (flock(lockFd_, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+void HostAppendFile::Unlock() { flock(lockFd_, LOCK_UN); }
+
+bool HostAppendFile::Unchanged() const {
+  struct stat st {};
+  return stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == volume_ &&
+         static_cast<uint64_t>(st.st_ino) == id_ && static_cast<uint64_t>(st.st_size) == size_ &&
+         (st.st_mode & S_IWUSR);
+}
+
+Status HostAppendFile::Write(std::string_view content) {
+  Status s = WriteAllTo(fd_, content, path_);
+  if (s) size_ += content.size();
+  return s;
+}
+
+bool HostAppendFile::CutBack() { return ftruncate(fd_, static_cast<off_t>(size_)) == 0; }
+
+Status HostAppendFile::Flush() {
+  if (fdatasync(fd_) != 0) return Status::FromErrno("flush", path_, errno);
+  return Status::Success();
 }
 
 FileKind HostFileKind(const std::string& hostPath) {

@@ -120,7 +120,7 @@ Status FileSystem::CopyFile(const std::string& from, const std::string& to, bool
     if (!h.Valid() && GetLastError() == ERROR_SHARING_VIOLATION)
       return SharingViolation("copy to", to);
   }
-  Status s = CopyHostFileAtomic(hostFrom, hostTo);
+  Status s = CopyHostFileAtomic(hostFrom, hostTo, temps_);
   if (!s) s.Text = "copy \"" + from + "\" to \"" + to + "\": " + s.Text;
   return s;
 }

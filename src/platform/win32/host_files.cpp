@@ -3,20 +3,15 @@
 
 #include <io.h>
 
-#include <atomic>
+#include <algorithm>
+#include <random>
 
+#include "platform/host_temp_name.h"
 #include "platform/win32/wide_text.h"
 
 namespace z5 {
 
 namespace {
-
-std::atomic<unsigned> g_temp_counter{0};
-
-std::string TempNameBeside(const std::string& hostPath) {
-  return HostDirName(hostPath) + "\\.z5tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-}
 
 Status WriteAll(HANDLE h, std::string_view content, const std::string& path) {
   size_t done = 0;
@@ -32,15 +27,30 @@ Status WriteAll(HANDLE h, std::string_view content, const std::string& path) {
 
 // Flushes the temporary file and puts it in the target's place; the move is written through, so
 // that after it returns the new file is on disk under the target's name.
-Status Commit(ScopedHandle& temp, const std::string& tempPath, const std::string& target) {
+// A C runtime descriptor of this layer (one that owns its handle), closed when it goes out of
+// scope.
+struct CrtFile {
+  int fd = -1;
+  explicit CrtFile(int f) : fd(f) {}
+  ~CrtFile() { Close(); }
+  CrtFile(const CrtFile&) = delete;
+  CrtFile& operator=(const CrtFile&) = delete;
+  HANDLE Get() const { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+  void Close() {
+    if (fd >= 0) _close(fd);
+    fd = -1;
+  }
+};
+
+Status Commit(CrtFile& temp, const std::string& tempPath, const std::string& target) {
   std::wstring wtemp = Widen(tempPath);
   if (!FlushFileBuffers(temp.Get())) {
     Status s = LastWin32Failure("flush", tempPath);
-    temp.Reset();
+    temp.Close();
     DeleteFileW(wtemp.c_str());
     return s;
   }
-  temp.Reset();
+  temp.Close();
   if (!MoveFileExW(wtemp.c_str(), Widen(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Status s = LastWin32Failure("rename", target);
@@ -50,7 +60,68 @@ Status Commit(ScopedHandle& temp, const std::string& tempPath, const std::string
   return Status::Success();
 }
 
+// `name` in host folder `folder`.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':'))
+    return folder + name;
+  return folder + "\\" + name;
+}
+
+// Whether process `pid` is gone; a process that cannot be opened for another reason (one of
+// another user) is alive.
+bool ProcessGone(DWORD pid) {
+  ScopedHandle h(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!h.Valid()) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  return GetExitCodeProcess(h.Get(), &code) && code != STILL_ACTIVE;
+}
+
 }  // namespace
+
+Status WriteAllTo(int fd, std::string_view content, const std::string& hostPath) {
+  return WriteAll(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), content, hostPath);
+}
+
+HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000) {}
+HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
+
+bool HostTempFiles::IsLeftover(std::string_view name) {
+  DWORD pid = TempNamePid(name);
+  return pid > 0 && pid != GetCurrentProcessId() && ProcessGone(pid);
+}
+
+void HostTempFiles::Sweep(const std::string& folder) {
+  if (!swept_.insert(folder).second) return;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(Widen(InFolder(folder, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = Narrow(found.cFileName);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsLeftover(name))
+      DeleteFileW(Widen(InFolder(folder, name)).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Windows files have no permission bits: `mode` is not used.
+Status HostTempFiles::Create(const std::string& folder, unsigned, int& fd, std::string& path) {
+  Sweep(folder);
+  for (int tries = 0;; ++tries) {
+    path = InFolder(folder, TempFileName(GetCurrentProcessId(), next_++));
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+      if (fd >= 0) return Status::Success();
+      CloseHandle(h);
+      DeleteFileW(Widen(path).c_str());
+      return Win32Failure("create", path, ERROR_TOO_MANY_OPEN_FILES);
+    }
+    DWORD err = GetLastError();
+    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || tries == 100)
+      return Win32Failure("create", path, err);
+  }
+}
 
 std::string HostDirName(const std::string& hostPath) {
   size_t pos = hostPath.find_last_of("\\/");
@@ -81,17 +152,23 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
   return Status::Success();
 }
 
-Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content) {
-  std::string temp = TempNameBeside(hostPath);
-  ScopedHandle h(CreateFileW(Widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.Valid()) return LastWin32Failure("create", temp);
-  if (Status s = WriteAll(h.Get(), content, temp); !s) {
-    h.Reset();
+Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
+                           HostTempFiles& temps) {
+  std::string temp;
+  int fd = -1;
+  if (Status s = temps.Create(HostDirName(hostPath), 0, fd, temp); !s) return s;
+  CrtFile f(fd);
+  if (Status s = WriteAll(f.Get(), content, temp); !s) {
+    f.Close();
     DeleteFileW(Widen(temp).c_str());
     return s;
   }
-  return Commit(h, temp, hostPath);
+  return Commit(f, temp, hostPath);
+}
+
+Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content) {
+  HostTempFiles temps;
+  return WriteHostFileAtomic(hostPath, content, temps);
 }
 
 Status AppendHostFile(const std::string& hostPath, std::string_view content) {
@@ -104,17 +181,22 @@ Status AppendHostFile(const std::string& hostPath, std::string_view content) {
   return Status::Success();
 }
 
-Status CopyHostFileAtomic(const std::string& from, const std::string& to) {
+Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTempFiles& temps) {
   std::wstring wfrom = Widen(from);
   DWORD attributes = GetFileAttributesW(wfrom.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastWin32Failure("open", from);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Win32Failure("open", from, ERROR_ACCESS_DENIED);
-  std::string temp = TempNameBeside(to);
+  std::string temp;
+  int fd = -1;
+  if (Status s = temps.Create(HostDirName(to), 0, fd, temp); !s) return s;
+  _close(fd);  // the name is taken; the copy below replaces the empty file
   std::wstring wtemp = Widen(temp);
   // The system's copy keeps the source's times and attributes.
-  if (!CopyFileExW(wfrom.c_str(), wtemp.c_str(), nullptr, nullptr, nullptr,
-                   COPY_FILE_FAIL_IF_EXISTS))
-    return LastWin32Failure("copy", from);
+  if (!CopyFileExW(wfrom.c_str(), wtemp.c_str(), nullptr, nullptr, nullptr, 0)) {
+    Status s = LastWin32Failure("copy", from);
+    DeleteFileW(wtemp.c_str());
+    return s;
+  }
   // A read-only copy is flushed with its attribute taken off for that moment.
   DWORD copied = GetFileAttributesW(wtemp.c_str());
   bool readOnly = copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_READONLY);
@@ -169,6 +251,146 @@ HostFileLock::HostFileLock(const std::string& hostPath) {
 
 HostFileLock::~HostFileLock() {
   if (fd_ >= 0) _close(fd_);  // closing the handle releases the lock
+}
+
+namespace {
+
+// Opens `hostPath` (links followed) to read its attributes.
+HANDLE OpenForAttributes(const std::string& hostPath) {
+  return CreateFileW(Widen(hostPath).c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+uint64_t FileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+uint64_t FileSize(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+// A C runtime descriptor that owns `h`; -1 (and `h` closed) when there is none.
+int Descriptor(HANDLE h) {
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
+
+}  // namespace
+
+HostAppendFile::~HostAppendFile() {
+  if (fd_ >= 0) _close(fd_);
+  if (lockFd_ >= 0) _close(lockFd_);
+}
+
+// The file is opened for writing, not for appending only, so that a failed write can be cut
+// back; each write goes to the end under the lock.
+bool HostAppendFile::Open(const std::string& hostPath) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  fd_ = Descriptor(CreateFileW(Widen(hostPath).c_str(), GENERIC_WRITE, share, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  lockFd_ = Descriptor(CreateFileW(Widen(hostPath + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (fd_ < 0 || lockFd_ < 0 ||
+      !GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info))
+    return false;
+  path_ = hostPath;
+  volume_ = info.dwVolumeSerialNumber;
+  id_ = FileIndex(info);
+  size_ = FileSize(info);
+  return true;
+}
+
+bool HostAppendFile::Lock() {
+  OVERLAPPED whole{};
+  return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(lockFd_)), LOCKFILE_EXCLUSIVE_LOCK, 0,
+                    MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+void HostAppendFile::Unlock() {
+  OVERLAPPED whole{};
+  UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(lockFd_)), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+bool HostAppendFile::Unchanged() const {
+  ScopedHandle h(OpenForAttributes(path_));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.Valid() && GetFileInformationByHandle(h.Get(), &info) &&
+         info.dwVolumeSerialNumber == volume_ && FileIndex(info) == id_ &&
+         FileSize(info) == size_ && !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
+Status HostAppendFile::Write(std::string_view content) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(h, end, nullptr, FILE_END)) return LastWin32Failure("write", path_);
+  Status s = WriteAll(h, content, path_);
+  if (s) size_ += content.size();
+  return s;
+}
+
+bool HostAppendFile::CutBack() {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size_);
+  return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+
+Status HostAppendFile::Flush() {
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_))))
+    return LastWin32Failure("flush", path_);
+  return Status::Success();
+}
+
+// Devices and pipes answer by their handle's type; the rest by the attributes of what a link
+// leads to.
+FileKind HostFileKind(const std::string& hostPath) {
+  if (hostPath.empty()) return FileKind::kMissing;
+  ScopedHandle h(OpenForAttributes(hostPath));
+  if (!h.Valid()) return FileKind::kMissing;
+  switch (GetFileType(h.Get())) {
+    case FILE_TYPE_PIPE:
+      return FileKind::kPipe;
+    case FILE_TYPE_CHAR:
+      return FileKind::kDevice;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      return FileKind::kOther;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h.Get(), &info)) return FileKind::kOther;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kFolder;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kDevice;
+  return FileKind::kFile;
+}
+
+// The final path of the opened file, without the "\\?\" that the system puts before it.
+Status RealHostPath(const std::string& hostPath, std::string& real) {
+  ScopedHandle h(OpenForAttributes(hostPath));
+  if (!h.Valid()) return LastWin32Failure("resolve", hostPath);
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h.Get(), path.data(), static_cast<DWORD>(path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return LastWin32Failure("resolve", hostPath);
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n);
+  }
+  std::wstring_view view(path);
+  if (view.substr(0, 8) == L"\\\\?\\UNC\\")
+    real = "\\\\" + Narrow(view.substr(8));
+  else if (view.substr(0, 4) == L"\\\\?\\")
+    real = Narrow(view.substr(4));
+  else
+    real = Narrow(view);
+  return Status::Success();
 }
 
 }  // namespace z5

@@ -134,6 +134,11 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
   }
 }
 
+// ToHost keeps no folder names here (the system finds names without regard to case): there is
+// nothing to take in.
+void Machine::NoteCreated(const std::string&) const {}
+void Machine::NoteRemoved(const std::string&) const {}
+
 std::string Machine::ToWindows(const std::string& hostPath) {
   std::string out = hostPath;
   for (char& c : out)

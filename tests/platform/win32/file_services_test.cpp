@@ -1,11 +1,12 @@
 // The file services on the system's own files: names outside ASCII, crash-safe rewrites and
 // copies that keep the source's time, a file that another handle holds without sharing (32), and
-// the lock between processes.
+// the lock between processes, the temporary files' leftovers, and the file kept open for appending.
 #include "platform/file_system.h"
 
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,61 @@ TEST_F(FileServices, LockIsExclusiveBetweenHolders) {
       LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
   CloseHandle(other);
+}
+
+TEST_F(FileServices, TemporaryFilesOfGoneProcessesAreSweptOthersKept) {
+  // An odd process id names no process; this process's own temporary file is in use.
+  const std::string gone = ".z5tmp-2147483643-5.tmp";
+  const std::string own = ".z5tmp-" + std::to_string(GetCurrentProcessId()) + "-5.tmp";
+  const std::string other = "keep.tmp";
+  for (const std::string& name : {gone, own, other}) std::ofstream(dir_ / name) << "x";
+  HostTempFiles temps(1);
+  ASSERT_TRUE(WriteHostFileAtomic(Path("a.ini"), "[S]\r\n", temps));
+  EXPECT_FALSE(fs::exists(dir_ / gone));
+  EXPECT_TRUE(fs::exists(dir_ / own));
+  EXPECT_TRUE(fs::exists(dir_ / other));
+  // Only the target and the two kept files remain: the write's own temporary file is gone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 3);
+  std::string text;
+  ASSERT_TRUE(ReadHostFile(Path("a.ini"), text));
+  EXPECT_EQ(text, "[S]\r\n");
+}
+
+TEST_F(FileServices, AppendFileSeesOtherWritersAndCutsBack) {
+  std::string path = Path("log.ini");
+  ASSERT_TRUE(WriteHostFileAtomic(path, "[S]\r\n"));
+  { HostFileLock lock(path); }  // the lock file exists
+  HostAppendFile file;
+  ASSERT_TRUE(file.Open(path));
+  ASSERT_TRUE(file.Lock());
+  EXPECT_TRUE(file.Unchanged());
+  ASSERT_TRUE(file.Write("a=1\r\n"));
+  EXPECT_TRUE(file.Unchanged());
+  EXPECT_TRUE(file.Flush());
+  file.Unlock();
+  // Another writer appends: the size is no longer the one this object left.
+  ASSERT_TRUE(AppendHostFile(path, "b=2\r\n"));
+  EXPECT_FALSE(file.Unchanged());
+  // Cutting back restores the size this object left.
+  EXPECT_TRUE(file.CutBack());
+  EXPECT_TRUE(file.Unchanged());
+  std::string text;
+  ASSERT_TRUE(ReadHostFile(path, text));
+  EXPECT_EQ(text, "[S]\r\na=1\r\n");
+}
+
+TEST_F(FileServices, FileKindsAndRealPaths) {
+  ASSERT_TRUE(WriteHostFileAtomic(Path("f.txt"), "x"));
+  EXPECT_EQ(HostFileKind(Path("f.txt")), FileKind::kFile);
+  EXPECT_EQ(HostFileKind(Path("")), FileKind::kFolder);
+  EXPECT_EQ(HostFileKind(Path("missing.txt")), FileKind::kMissing);
+  EXPECT_EQ(HostFileKind(""), FileKind::kMissing);
+  EXPECT_EQ(HostFileKind("NUL"), FileKind::kDevice);
+  std::string real, folder;
+  ASSERT_TRUE(RealHostPath(Path(""), folder));
+  ASSERT_TRUE(RealHostPath(Path("") + "\\.\\sub\\..\\F.TXT", real)) << real;
+  EXPECT_EQ(real, folder + "\\f.txt");  // the name as stored, no "." or ".." left
+  EXPECT_FALSE(RealHostPath(Path("missing.txt"), real));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The FLTK windows, when an X display can be reached.
+#include "ui/window_frontend.h"
+#include "ui/window_maker.h"
+
+namespace z5 {
+
+std::unique_ptr<Frontend> MakeWindowFrontend(Localizer& lang) {
+  if (!DisplayReachable()) return nullptr;
+  return std::make_unique<WindowFrontend>(lang);
+}
+
+}  // namespace z5
