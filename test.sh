@@ -7,6 +7,13 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# Compiles go through ccache: its cache lives outside the clone (~/.cache/ccache), so a later run on
+# the same machine, in any clone, rebuilds only what changed.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+fi
+
 echo "== clang-format check"
 files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
 if [ -n "$files" ]; then

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev xvfb xauth x11-apps imagemagick xdotool fonts-wqy-microhei
   libboost-locale-dev libsqlite3-dev sqlite3 libpq-dev postgresql-15
