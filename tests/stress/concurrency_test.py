@@ -62,10 +62,11 @@ def main():
 
 def run(machine, rounds, big):
     demo = machine.demo_package()
-    generated = [machine.generated_package(f"Gen{n}", files=60, batches=40, records=10)
-                 for n in ("A", "B", "C")]
-    if big:
-        generated[0] = machine.generated_package("Gen300")
+    # With --big the 300-file package takes the first place; a package that is never installed
+    # must not be made, or its components would count as unregistered.
+    generated = [machine.generated_package("Gen300")] if big else []
+    generated += [machine.generated_package(f"Gen{n}", files=60, batches=40, records=10)
+                  for n in ("A", "B", "C")[len(generated):]]
     expected_status = {demo.pack_name: 1}
 
     figures = {
