@@ -1,5 +1,9 @@
 #include "platform/host_temp_name.h"
 
+#include <random>
+
+#include "platform/host_files.h"
+
 namespace z5 {
 
 namespace {
@@ -31,5 +35,9 @@ uint32_t TempNamePid(std::string_view name) {
   }
   return static_cast<uint32_t>(pid);
 }
+
+// Numbers start at a random point, so that two writers of one process rarely meet.
+HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000) {}
+HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
 
 }  // namespace z5

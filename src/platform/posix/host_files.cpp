@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 
 #include "platform/host_temp_name.h"
 
@@ -44,9 +43,6 @@ Status WriteAllTo(int fd, std::string_view content, const std::string& path) {
   }
   return Status::Success();
 }
-
-HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000) {}
-HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
 
 bool HostTempFiles::IsLeftover(std::string_view name) {
   pid_t pid = static_cast<pid_t>(TempNamePid(name));

@@ -146,10 +146,8 @@ Converted CodePage::SystemFromUtf8(std::string_view utf8) const {
       i += n;
       continue;
     }
-    char32_t c = n == 2   ? (char32_t{b} & 0x1F) << 6 | (utf8[i + 1] & 0x3F)
-                 : n == 3 ? (char32_t{b} & 0x0F) << 12 | (char32_t(utf8[i + 1]) & 0x3F) << 6 |
-                                (utf8[i + 2] & 0x3F)
-                          : 0x10000;  // beyond the 16-bit range: no ANSI code page holds it
+    // A character beyond the 16-bit range is held by no ANSI code page.
+    char32_t c = DecodeUtf8(utf8, i, n);
     uint16_t code = c < 0x10000 ? t.bytesOf[c] : 0;
     if (code == 0) {
       out.Text.push_back('?');

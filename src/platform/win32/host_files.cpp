@@ -4,7 +4,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <random>
 
 #include "platform/host_temp_name.h"
 #include "platform/win32/wide_text.h"
@@ -81,9 +80,6 @@ bool ProcessGone(DWORD pid) {
 Status WriteAllTo(int fd, std::string_view content, const std::string& hostPath) {
   return WriteAll(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), content, hostPath);
 }
-
-HostTempFiles::HostTempFiles() : HostTempFiles(std::random_device{}() % 1000000) {}
-HostTempFiles::HostTempFiles(uint64_t firstNumber) : next_(firstNumber) {}
 
 bool HostTempFiles::IsLeftover(std::string_view name) {
   DWORD pid = TempNamePid(name);
