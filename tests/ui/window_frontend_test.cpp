@@ -2,7 +2,7 @@
 // holds the thread, the result window lists the lines in order, lays them out and closes with its
 // button, and message boxes answer by their buttons. Screenshots of every window are kept in
 // <build>/ui-screenshots for a look by eye.
-#include "ui/window_frontend.h"
+#include "ui/fltk/window_frontend.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,7 +32,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include "ui/fltk_plain_text.h"
+#include "ui/fltk/plain_text.h"
 
 // FLTK keeps its fonts, and fontconfig its caches, until the process ends.
 extern "C" const char* __lsan_default_suppressions() {

@@ -1,8 +1,8 @@
-#include "ui/fltk_result_window.h"
+#include "ui/fltk/result_window.h"
 
 #include <FL/Fl.H>
 
-#include "ui/fltk_fonts.h"
+#include "ui/fltk/fonts.h"
 #include "ui/result_layout.h"
 
 namespace z5 {

@@ -1,11 +1,11 @@
-#include "ui/window_frontend.h"
+#include "ui/fltk/window_frontend.h"
 
 #include <FL/Fl.H>
 
-#include "ui/fltk_fonts.h"
-#include "ui/fltk_message_dialog.h"
-#include "ui/fltk_progress_window.h"
-#include "ui/fltk_result_window.h"
+#include "ui/fltk/fonts.h"
+#include "ui/fltk/message_dialog.h"
+#include "ui/fltk/progress_window.h"
+#include "ui/fltk/result_window.h"
 #include "ui/message_buttons.h"
 
 namespace z5 {
