@@ -1,0 +1,121 @@
+// Windows: the native window front end.
+#include "ui/win32/window_frontend.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include "platform/win32/wide_text.h"
+#include "ui/message_buttons.h"
+#include "ui/win32/password_window.h"
+#include "ui/win32/progress_window.h"
+#include "ui/win32/result_window.h"
+
+namespace z5 {
+
+bool DisplayReachable() {
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
+                                &needed) &&
+      !(flags.dwFlags & WSF_VISIBLE))
+    return false;
+  // A window station may be visible and still have no screen behind it (a session without one).
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+struct WindowFrontend::State {
+  explicit State(Localizer& l) : lang(l) {}
+  Localizer& lang;
+  std::unique_ptr<ProgressWindow> progress;
+  bool busy = false;
+  int done = 0;
+  int total = 0;
+  std::optional<std::string> status;
+  std::optional<UiFont> statusFont;
+  std::optional<UiFont> resultFont;
+
+  // The window that message boxes belong to: the progress window while it is shown.
+  HWND Owner() const { return progress ? progress->Handle() : nullptr; }
+};
+
+WindowFrontend::WindowFrontend(Localizer& lang) : state_(std::make_unique<State>(lang)) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
+
+WindowFrontend::~WindowFrontend() { HideProgress(); }
+
+int WindowFrontend::ShowMessage(const std::string& text, int style, const std::string& title) {
+  // The styles and the pressed-button codes are the system's own numbers.
+  int code = MessageBoxW(state_->Owner(), Widen(text).c_str(), Widen(title).c_str(),
+                         static_cast<UINT>(style) | MB_SETFOREGROUND);
+  // A box the system could not show is answered as nobody can answer it.
+  return code > 0 ? code : UnattendedAnswerOf(style, false);
+}
+
+void WindowFrontend::ShowProgress(const std::string& title) {
+  if (!state_->progress) state_->progress = std::make_unique<ProgressWindow>(title);
+  ProgressWindow& window = *state_->progress;
+  if (state_->statusFont) window.StatusFont(*state_->statusFont);
+  window.Progress(state_->done, state_->total);
+  if (state_->status) window.StatusLine(*state_->status);
+  window.Busy(state_->busy);
+  ShowWindow(window.Handle(), SW_SHOWNORMAL);
+  UpdateWindow(window.Handle());
+  PumpMessages();
+}
+
+void WindowFrontend::ShowStatus(const std::string& text) {
+  state_->status = text;
+  if (!state_->progress) return;
+  state_->progress->StatusLine(text);
+  // The run holds the thread: the window repaints and waiting input is handled now.
+  PumpMessages();
+  UpdateWindow(state_->progress->Handle());
+}
+
+void WindowFrontend::SetProgress(int done, int total) {
+  state_->done = done;
+  state_->total = total;
+  if (!state_->progress) return;
+  state_->progress->Progress(done, total);
+  PumpMessages();
+}
+
+void WindowFrontend::HideProgress() {
+  if (!state_->progress) return;
+  state_->progress.reset();
+  PumpMessages();
+}
+
+void WindowFrontend::SetStatusFont(const UiFont& font) {
+  state_->statusFont = font;
+  if (state_->progress) state_->progress->StatusFont(font);
+}
+
+void WindowFrontend::SetBusy(bool busy) {
+  state_->busy = busy;
+  if (state_->progress) state_->progress->Busy(busy);
+  SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(busy ? IDC_WAIT : IDC_ARROW)));
+}
+
+void WindowFrontend::ShowResults(const std::string& title, const std::string& okCaption,
+                                 const std::vector<std::string>& lines) {
+  ResultWindow window(title, okCaption, lines);
+  if (state_->resultFont) window.Font(*state_->resultFont);
+  window.RunModal();
+}
+
+void WindowFrontend::SetResultFont(const UiFont& font) { state_->resultFont = font; }
+
+std::optional<std::string> WindowFrontend::AskPassword(const std::string& prompt) {
+  PasswordWindow box(prompt, ButtonsOf(msgbox::kOkCancel, state_->lang));
+  return box.Ask();
+}
+
+}  // namespace z5
