@@ -2,7 +2,7 @@
 // holds the thread, the result window lists the lines in order, lays them out and closes with its
 // button, and message boxes answer by their buttons. Screenshots of every window are kept in
 // <build>/ui-screenshots for a look by eye.
-#include "ui/fltk/window_frontend.h"
+#include "ui/window_frontend.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // Whether an X display can be reached. Kept apart: the X headers define names (Status, None, Bool)
 // that clash with the program's own.
-#include "ui/fltk/window_frontend.h"
+#include "ui/window_frontend.h"
 
 #include <X11/Xlib.h>
 

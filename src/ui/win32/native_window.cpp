@@ -100,6 +100,20 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam,
   return result;
 }
 
+void ModalWindow::OnButton(int) { Destroy(); }
+
+LRESULT ModalWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    OnButton(LOWORD(wParam));
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    OnButton(IDCANCEL);
+    return 0;
+  }
+  return NativeWindow::OnMessage(message, wParam, lParam);
+}
+
 int ToScreen(int pixels96) { return MulDiv(pixels96, ScreenDpi(), 96); }
 int FromScreen(int screenPixels) { return MulDiv(screenPixels, 96, ScreenDpi()); }
 
@@ -154,11 +168,13 @@ void PumpMessages() {
   }
 }
 
-void RunModal(HWND window) {
+void ModalWindow::RunModal(HWND focus) {
+  HWND window = Handle();
   if (!window) return;
   DisabledOthers others(window);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
+  if (focus) SetFocus(focus);
   MSG msg;
   while (IsWindow(window)) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -35,6 +35,20 @@ class NativeWindow {
   HWND hwnd_ = nullptr;
 };
 
+// A window shown modally that ends with a button: a button's click, the dialog keys (Enter gives
+// IDOK, Escape IDCANCEL) and the close box (IDCANCEL) call OnButton.
+class ModalWindow : public NativeWindow {
+ public:
+  // Shows the window with the keyboard focus on `focus` and handles messages until the window is
+  // destroyed. The other windows of the thread take no input meanwhile.
+  void RunModal(HWND focus);
+
+ protected:
+  // The button `id` was chosen; the default destroys the window.
+  virtual void OnButton(int id);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 // A font that is deleted with the object.
 class ScopedFont {
  public:
@@ -68,8 +82,5 @@ std::string WindowText(HWND hwnd);
 // Handles every message that waits for the thread's windows, then returns: the yielding point of
 // a run that holds the thread.
 void PumpMessages();
-// Handles messages until `window` is destroyed: dialog keys (Tab, Enter, Escape) go to it. The
-// other windows of the thread take no input meanwhile.
-void RunModal(HWND window);
 
 }  // namespace z5

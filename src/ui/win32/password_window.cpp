@@ -32,29 +32,13 @@ PasswordWindow::PasswordWindow(const std::string& prompt, const std::vector<Mess
 
 std::optional<std::string> PasswordWindow::Ask() {
   if (!Handle()) return std::nullopt;
-  SetFocus(field_);
-  RunModal(Handle());
+  RunModal(field_);
   return answer_;
 }
 
-LRESULT PasswordWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        answer_ = WindowText(field_);
-        Destroy();
-        return 0;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        Destroy();
-        return 0;
-      }
-      break;
-    case WM_CLOSE:
-      Destroy();
-      return 0;
-  }
-  return NativeWindow::OnMessage(message, wParam, lParam);
+void PasswordWindow::OnButton(int id) {
+  if (id == IDOK) answer_ = WindowText(field_);
+  Destroy();
 }
 
 }  // namespace z5

@@ -13,7 +13,7 @@ namespace z5 {
 inline constexpr const wchar_t* kPasswordWindowClass = L"Z5Password";
 inline constexpr int kPasswordFieldId = 301;
 
-class PasswordWindow : public NativeWindow {
+class PasswordWindow : public ModalWindow {
  public:
   // `buttons`: OK and Cancel with their captions.
   PasswordWindow(const std::string& prompt, const std::vector<MessageButton>& buttons);
@@ -21,7 +21,7 @@ class PasswordWindow : public NativeWindow {
   std::optional<std::string> Ask();
 
  protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnButton(int id) override;
 
  private:
   ScopedFont font_;

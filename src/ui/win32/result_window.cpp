@@ -5,25 +5,21 @@
 
 namespace z5 {
 
-namespace {
-constexpr int kWidth = 600;
-constexpr int kHeight = 360;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 28;
-}  // namespace
-
 ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption,
                            const std::vector<std::string>& lines)
     : textFont_(CreateMessageFont()) {
-  if (!Create(kResultWindowClass, title, WS_OVERLAPPEDWINDOW, kWidth, kHeight)) return;
+  if (!Create(kResultWindowClass, title, WS_OVERLAPPEDWINDOW, kResultWindowWidth,
+              kResultWindowHeight))
+    return;
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
   txtLog_ =
       AddControl(Handle(), L"EDIT", text,
                  WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
-                 kResultTextId, 0, 0, kWidth, kHeight - kButtonHeight, textFont_.Get());
+                 kResultTextId, 0, 0, kResultWindowWidth, kResultWindowHeight - kResultButtonHeight,
+                 textFont_.Get());
   cmdOK_ = AddControl(Handle(), L"BUTTON", okCaption, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 0, 0,
-                      kButtonWidth, kButtonHeight, textFont_.Get());
+                      kResultButtonWidth, kResultButtonHeight, textFont_.Get());
   RECT inner;
   GetClientRect(Handle(), &inner);
   Layout(SIZE_RESTORED, inner.right, inner.bottom);
@@ -38,8 +34,7 @@ void ResultWindow::Font(const UiFont& font) {
 
 void ResultWindow::RunModal() {
   if (!Handle()) return;
-  SetFocus(cmdOK_);
-  z5::RunModal(Handle());
+  ModalWindow::RunModal(cmdOK_);
 }
 
 LRESULT ResultWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,22 +44,13 @@ LRESULT ResultWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize.x = ToScreen(kButtonWidth + 40);
-      limits->ptMinTrackSize.y = ToScreen(kButtonHeight + 80);
+      limits->ptMinTrackSize.x = ToScreen(kResultButtonWidth + 40);
+      limits->ptMinTrackSize.y = ToScreen(kResultButtonHeight + 80);
       return 0;
     }
-    case WM_COMMAND:
-      // The button, Enter (IDOK) and Escape (IDCANCEL) all close the window.
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        Destroy();
-        return 0;
-      }
-      break;
-    case WM_CLOSE:
-      Destroy();
-      return 0;
   }
-  return NativeWindow::OnMessage(message, wParam, lParam);
+  // The button, Enter, Escape and the close box all close the window.
+  return ModalWindow::OnMessage(message, wParam, lParam);
 }
 
 void ResultWindow::Layout(WPARAM sizeKind, int innerWidth, int innerHeight) {
@@ -74,7 +60,7 @@ void ResultWindow::Layout(WPARAM sizeKind, int innerWidth, int innerHeight) {
                                                    : WindowState::Normal;
   // The layout's twips are counted at 96 dots per inch; the screen may have more.
   auto layout = LayoutResultWindowPixels(state, FromScreen(innerWidth), FromScreen(innerHeight),
-                                         kButtonWidth, kButtonHeight);
+                                         kResultButtonWidth, kResultButtonHeight);
   if (!layout) return;
   auto place = [](HWND control, const ControlRect& r) {
     MoveWindow(control, ToScreen(r.Left), ToScreen(r.Top), ToScreen(r.Width), ToScreen(r.Height),

@@ -14,7 +14,7 @@ namespace z5 {
 inline constexpr const wchar_t* kResultWindowClass = L"Z5Log";
 inline constexpr int kResultTextId = 201;
 
-class ResultWindow : public NativeWindow {
+class ResultWindow : public ModalWindow {
  public:
   ResultWindow(const std::string& title, const std::string& okCaption,
                const std::vector<std::string>& lines);

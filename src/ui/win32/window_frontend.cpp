@@ -1,5 +1,5 @@
 // Windows: the native window front end.
-#include "ui/win32/window_frontend.h"
+#include "ui/window_frontend.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -29,21 +29,13 @@ bool DisplayReachable() {
 }
 
 struct WindowFrontend::State {
-  explicit State(Localizer& l) : lang(l) {}
-  Localizer& lang;
   std::unique_ptr<ProgressWindow> progress;
-  bool busy = false;
-  int done = 0;
-  int total = 0;
-  std::optional<std::string> status;
-  std::optional<UiFont> statusFont;
-  std::optional<UiFont> resultFont;
 
   // The window that message boxes belong to: the progress window while it is shown.
   HWND Owner() const { return progress ? progress->Handle() : nullptr; }
 };
 
-WindowFrontend::WindowFrontend(Localizer& lang) : state_(std::make_unique<State>(lang)) {
+WindowFrontend::WindowFrontend(Localizer& lang) : lang_(lang), state_(std::make_unique<State>()) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 }
@@ -61,17 +53,17 @@ int WindowFrontend::ShowMessage(const std::string& text, int style, const std::s
 void WindowFrontend::ShowProgress(const std::string& title) {
   if (!state_->progress) state_->progress = std::make_unique<ProgressWindow>(title);
   ProgressWindow& window = *state_->progress;
-  if (state_->statusFont) window.StatusFont(*state_->statusFont);
-  window.Progress(state_->done, state_->total);
-  if (state_->status) window.StatusLine(*state_->status);
-  window.Busy(state_->busy);
+  if (statusFont_) window.StatusFont(*statusFont_);
+  window.Progress(done_, total_);
+  if (status_) window.StatusLine(*status_);
+  window.Busy(busy_);
   ShowWindow(window.Handle(), SW_SHOWNORMAL);
   UpdateWindow(window.Handle());
   PumpMessages();
 }
 
 void WindowFrontend::ShowStatus(const std::string& text) {
-  state_->status = text;
+  status_ = text;
   if (!state_->progress) return;
   state_->progress->StatusLine(text);
   // The run holds the thread: the window repaints and waiting input is handled now.
@@ -80,8 +72,8 @@ void WindowFrontend::ShowStatus(const std::string& text) {
 }
 
 void WindowFrontend::SetProgress(int done, int total) {
-  state_->done = done;
-  state_->total = total;
+  done_ = done;
+  total_ = total;
   if (!state_->progress) return;
   state_->progress->Progress(done, total);
   PumpMessages();
@@ -94,12 +86,12 @@ void WindowFrontend::HideProgress() {
 }
 
 void WindowFrontend::SetStatusFont(const UiFont& font) {
-  state_->statusFont = font;
+  statusFont_ = font;
   if (state_->progress) state_->progress->StatusFont(font);
 }
 
 void WindowFrontend::SetBusy(bool busy) {
-  state_->busy = busy;
+  busy_ = busy;
   if (state_->progress) state_->progress->Busy(busy);
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(busy ? IDC_WAIT : IDC_ARROW)));
 }
@@ -107,14 +99,14 @@ void WindowFrontend::SetBusy(bool busy) {
 void WindowFrontend::ShowResults(const std::string& title, const std::string& okCaption,
                                  const std::vector<std::string>& lines) {
   ResultWindow window(title, okCaption, lines);
-  if (state_->resultFont) window.Font(*state_->resultFont);
+  if (resultFont_) window.Font(*resultFont_);
   window.RunModal();
 }
 
-void WindowFrontend::SetResultFont(const UiFont& font) { state_->resultFont = font; }
+void WindowFrontend::SetResultFont(const UiFont& font) { resultFont_ = font; }
 
 std::optional<std::string> WindowFrontend::AskPassword(const std::string& prompt) {
-  PasswordWindow box(prompt, ButtonsOf(msgbox::kOkCancel, state_->lang));
+  PasswordWindow box(prompt, ButtonsOf(msgbox::kOkCancel, lang_));
   return box.Ask();
 }
 

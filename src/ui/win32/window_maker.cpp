@@ -1,7 +1,7 @@
 // Windows: the native windows, when the process may show windows.
 #include "ui/window_maker.h"
 
-#include "ui/win32/window_frontend.h"
+#include "ui/window_frontend.h"
 
 namespace z5 {
 

@@ -6,25 +6,19 @@
 set -eu
 state=$1 pictures=$2
 shift 2
+wine_run="$(dirname "$0")/../../../cmake/wine-run.sh"
+mkdir -p "$state" "$pictures"
+# The prefix and the locale as for every test run; then a Wine desktop of its own, which draws the
+# windows' frames and titles as Windows does (the X server has no window manager to draw them).
+if [ ! -f "$state/desktop-ready" ]; then
+  "$wine_run" "$state" /nonexistent reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+  "$wine_run" "$state" /nonexistent reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+    /d 1024x768 /f
+  WINEPREFIX="$state/prefix" wineserver -w
+  touch "$state/desktop-ready"
+fi >/dev/null 2>&1
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LOCPATH="$state/locale" LC_ALL=zh_CN.UTF-8
-unset LANGUAGE
-mkdir -p "$state" "$pictures"
-(
-  flock 9
-  if [ ! -f "$state/ready" ]; then
-    mkdir -p "$LOCPATH"
-    PATH=$PATH:/usr/sbin localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null ||
-      [ -d "$LOCPATH/zh_CN.UTF-8" ]
-    wineboot -i >/dev/null 2>&1 || true
-    # A Wine desktop of its own, which draws the windows' frames and titles as Windows does (the
-    # private X server has no window manager to draw them).
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$state/ready"
-  fi
-) 9>"$state/lock"
 # The pictures' folder as Wine names it (the host's root is drive Z:).
 Z5_SCREENSHOTS="Z:$(printf '%s' "$(cd "$pictures" && pwd)" | tr / '\\')"
 export Z5_SCREENSHOTS

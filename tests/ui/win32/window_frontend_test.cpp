@@ -2,7 +2,7 @@
 // window shows is read back through the windows themselves (their texts, the list's lines, the
 // bar's position, the fonts), keys are typed as input, and a picture of every window is kept in
 // the folder that Z5_SCREENSHOTS names, for a look by eye.
-#include "ui/win32/window_frontend.h"
+#include "ui/window_frontend.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
