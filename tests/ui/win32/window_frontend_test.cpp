@@ -64,10 +64,11 @@ std::string PictureFolder() {
   return folder && *folder ? folder : ".";
 }
 
-// A picture of `window` as the screen shows it, kept as a BMP file.
-void Picture(HWND window, const std::string& name) {
-  RECT r;
-  ASSERT_TRUE(GetWindowRect(window, &r));
+// The pixels of `window` as the screen shows it (24-bit rows from the bottom), and the header of
+// a BMP file of them.
+std::string Pixels(HWND window, BITMAPINFOHEADER& info) {
+  RECT r{};
+  EXPECT_TRUE(GetWindowRect(window, &r));
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -75,7 +76,7 @@ void Picture(HWND window, const std::string& name) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   SelectObject(memory, old);
-  BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  info = {sizeof info, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   const int stride = (w * 3 + 3) & ~3;
   std::string pixels(static_cast<size_t>(stride * h), '\0');
   GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(),
@@ -83,6 +84,13 @@ void Picture(HWND window, const std::string& name) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// A picture of `window` as the screen shows it, kept as a BMP file; returns its pixels.
+std::string Picture(HWND window, const std::string& name) {
+  BITMAPINFOHEADER info;
+  std::string pixels = Pixels(window, info);
   BITMAPFILEHEADER file{0x4D42,
                         static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()),
                         0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info)};
@@ -92,6 +100,7 @@ void Picture(HWND window, const std::string& name) {
   out.write(reinterpret_cast<const char*>(&info), sizeof info);
   out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
   EXPECT_TRUE(out.good()) << name;
+  return pixels;
 }
 
 // Types keys as the keyboard would: each virtual-key code pressed and released.
@@ -199,13 +208,18 @@ TEST_P(NativeWindows, ProgressWindowShowsTheStatusInTheLanguagesFontAndTheCount)
     WaitCursor busy(ui);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
     setup.SetProgress(3, 10);
+    BITMAPINFOHEADER info;
+    // No message loop runs between the calls and the pictures: the status change paints itself.
+    std::string preparing = Pixels(window, info);
     setup.ShowStatus(GetParam().status);
     EXPECT_EQ(WindowText(status), GetParam().status);
     EXPECT_TRUE(IsWindowVisible(bar));
     EXPECT_EQ(WindowText(count), "3 / 10");
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 3);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 10);
-    Picture(window, Name("progress"));
+    std::string installing = Picture(window, Name("progress"));
+    EXPECT_EQ(installing.size(), preparing.size());
+    EXPECT_NE(installing, preparing);
   }
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   setup.Unload();
