@@ -38,4 +38,10 @@ x86_64-w64-mingw32-strip "$dir"/*.exe
 rm -f "$out/$name.zip"
 (cd "$stage" && zip -qr -l "$out/$name.zip" "$name" -i '*.md' '*.json' &&
   zip -qr "$out/$name.zip" "$name" -x '*.md' '*.json')
+# A zip without one of its parts is no release.
+listing=$(unzip -Z1 "$out/$name.zip")
+for part in z5pavinstall.exe z5machine.exe libpq.dll README.md docs/administrator-guide.md \
+  locale/en/LC_MESSAGES/Z5Design.mo locale/zh_TW/LC_MESSAGES/Z5Design.mo; do
+  grep -qx "$name/$part" <<<"$listing" || { echo "package-windows.sh: $part is missing" >&2; exit 1; }
+done
 echo "$out/$name.zip"
