@@ -1,6 +1,7 @@
 #include "ui/console_frontend.h"
 
 #include "platform/terminal.h"
+#include "ui/console_io.h"
 #include "ui/message_buttons.h"
 #include "ui/terminal_text.h"
 
@@ -10,7 +11,7 @@ ConsoleFrontend::ConsoleFrontend(Localizer& lang, bool answerYes)
     : lang_(lang), answerYes_(answerYes), statusOnTerminal_(IsTerminal(kStdErr)) {}
 
 ConsoleFrontend::~ConsoleFrontend() {
-  if (statusOpen_) WriteTerminal(kStdErr, "\n");
+  if (statusOpen_) WriteConsoleText(kStdErr, "\n");
   if (terminalOwned_) CloseTerminal(terminal_);
 }
 
@@ -20,23 +21,23 @@ int ConsoleFrontend::ShowMessage(const std::string& text, int style, const std::
   SuspendStatus();
   int code = buttons.front().Code;
   if (buttons.size() == 1) {
-    WriteTerminal(kStdOut, box);
+    WriteConsoleText(kStdOut, box);
   } else if (TerminalIn() < 0) {
     // Nobody to ask: the unattended answer, printed so that the output shows what was chosen.
     code = UnattendedAnswerOf(style, answerYes_);
     std::string chosen = BaseCaptionOf(code);
     for (const auto& b : buttons)
       if (b.Code == code) chosen = b.Caption;
-    WriteTerminal(kStdOut, box + "-> " + PlainCaption(chosen) + "\n");
+    WriteConsoleText(kStdOut, box + "-> " + PlainCaption(chosen) + "\n");
   } else {
     size_t def = DefaultButtonOf(style, buttons.size());
     int out = TerminalOut();
-    WriteTerminal(out, box);
+    WriteConsoleText(out, box);
     for (;;) {
-      WriteTerminal(out, ChoicePrompt(buttons, def));
-      std::optional<std::string> line = ReadTerminalLine();
+      WriteConsoleText(out, ChoicePrompt(buttons, def));
+      std::optional<std::string> line = ReadConsoleLine(TerminalIn());
       if (!line) {
-        WriteTerminal(out, "\n");
+        WriteConsoleText(out, "\n");
         code = UnattendedAnswerOf(style, answerYes_);
         break;
       }
@@ -52,7 +53,7 @@ int ConsoleFrontend::ShowMessage(const std::string& text, int style, const std::
 
 void ConsoleFrontend::ShowProgress(const std::string& title) {
   SuspendStatus();
-  if (!title.empty()) WriteTerminal(kStdErr, title + "\n");
+  if (!title.empty()) WriteConsoleText(kStdErr, title + "\n");
   ResumeStatus();
 }
 
@@ -61,7 +62,7 @@ void ConsoleFrontend::ShowStatus(const std::string& text) {
   if (statusOnTerminal_)
     DrawStatus();
   else
-    WriteTerminal(kStdErr, StatusLineText(status_, done_, total_) + "\n");
+    WriteConsoleText(kStdErr, StatusLineText(status_, done_, total_) + "\n");
 }
 
 void ConsoleFrontend::SetProgress(int done, int total) {
@@ -71,7 +72,7 @@ void ConsoleFrontend::SetProgress(int done, int total) {
 }
 
 void ConsoleFrontend::HideProgress() {
-  if (statusOpen_) WriteTerminal(kStdErr, "\n");
+  if (statusOpen_) WriteConsoleText(kStdErr, "\n");
   statusOpen_ = false;
 }
 
@@ -80,7 +81,7 @@ void ConsoleFrontend::ShowResults(const std::string& title, const std::string&,
   SuspendStatus();
   std::string out = title.empty() ? "" : title + "\n";
   for (const auto& line : lines) out += line + "\n";
-  WriteTerminal(kStdOut, out);
+  WriteConsoleText(kStdOut, out);
   ResumeStatus();
 }
 
@@ -92,10 +93,10 @@ std::optional<std::string> ConsoleFrontend::AskPassword(const std::string& promp
   {
     // Echo goes off before the prompt shows, so that nothing typed after it is ever echoed.
     TerminalEchoOff quiet(TerminalIn());
-    WriteTerminal(out, prompt.empty() ? "Password: " : prompt + " ");
-    password = ReadTerminalLine();
+    WriteConsoleText(out, prompt.empty() ? "Password: " : prompt + " ");
+    password = ReadConsoleLine(TerminalIn());
   }
-  WriteTerminal(out, "\n");
+  WriteConsoleText(out, "\n");
   ResumeStatus();
   return password;
 }
@@ -118,23 +119,8 @@ int ConsoleFrontend::TerminalOut() {
   return kStdErr;
 }
 
-std::optional<std::string> ConsoleFrontend::ReadTerminalLine() {
-  std::string line;
-  for (;;) {
-    char c;
-    int n = ReadTerminalByte(TerminalIn(), c);
-    if (n <= 0) {
-      if (line.empty()) return std::nullopt;
-      break;
-    }
-    if (c == '\n') break;
-    if (c != '\r') line += c;
-  }
-  return line;
-}
-
 void ConsoleFrontend::SuspendStatus() {
-  if (statusOpen_) WriteTerminal(kStdErr, "\r\x1b[K");
+  if (statusOpen_) ClearConsoleLine(kStdErr);
 }
 
 void ConsoleFrontend::ResumeStatus() {
@@ -144,7 +130,8 @@ void ConsoleFrontend::ResumeStatus() {
 void ConsoleFrontend::DrawStatus() {
   int columns = TerminalColumns(kStdErr);
   std::string line = FitToColumns(StatusLineText(status_, done_, total_), columns - 1);
-  WriteTerminal(kStdErr, "\r\x1b[K" + line);
+  ClearConsoleLine(kStdErr);
+  WriteConsoleText(kStdErr, line);
   statusOpen_ = true;
 }
 

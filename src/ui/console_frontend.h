@@ -34,8 +34,6 @@ class ConsoleFrontend : public Frontend {
   // Where the prompt of a question goes: the terminal itself when it was opened, standard error
   // otherwise.
   int TerminalOut();
-  // Reads one line from the terminal; nothing at its end.
-  std::optional<std::string> ReadTerminalLine();
   // Clears the in-place status line before other output, and draws it again after.
   void SuspendStatus();
   void ResumeStatus();

@@ -11,6 +11,12 @@ inline constexpr int kTwipsPerPixel = 15;
 int PixelsToTwips(int pixels);
 int TwipsToPixels(int twips);  // rounded to the nearest pixel
 
+// The result window's first inner size and its button's size, in pixels at 96 dots per inch.
+inline constexpr int kResultWindowWidth = 600;
+inline constexpr int kResultWindowHeight = 360;
+inline constexpr int kResultButtonWidth = 96;
+inline constexpr int kResultButtonHeight = 28;
+
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 struct ControlRect {

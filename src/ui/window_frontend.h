@@ -1,5 +1,6 @@
-// The window front end (FLTK): the modeless progress window, the modal result window, message
-// boxes with their icons and buttons, and the busy pointer.
+// The window front end of the build's system: the modeless progress window, the modal result
+// window, message boxes with their icons and buttons, the password box and the busy pointer.
+// FLTK on X11 (ui/fltk), native windows on Windows (ui/win32); each keeps its windows in State.
 #pragma once
 
 #include <memory>
@@ -12,12 +13,14 @@
 
 namespace z5 {
 
-// True when DISPLAY names an X display that accepts a connection.
+// True when windows can be shown: on X11 when DISPLAY names a display that accepts a connection;
+// on Windows when the process's window station is the interactive one (a service's is not) and a
+// window can be made there.
 bool DisplayReachable();
 
 class WindowFrontend : public Frontend {
  public:
-  // `lang` localises the captions of message-box buttons.
+  // `lang` localises the captions of the front end's own buttons.
   explicit WindowFrontend(Localizer& lang);
   ~WindowFrontend() override;
 
@@ -34,6 +37,14 @@ class WindowFrontend : public Frontend {
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 
  private:
+  Localizer& lang_;
+  // What the progress window shows, kept while it is not shown, and the fonts chosen.
+  bool busy_ = false;
+  int done_ = 0;
+  int total_ = 0;
+  std::optional<std::string> status_;
+  std::optional<UiFont> statusFont_;
+  std::optional<UiFont> resultFont_;
   struct State;
   std::unique_ptr<State> state_;
 };

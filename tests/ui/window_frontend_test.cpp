@@ -32,7 +32,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include "ui/fltk_plain_text.h"
+#include "ui/fltk/plain_text.h"
 
 // FLTK keeps its fonts, and fontconfig its caches, until the process ends.
 extern "C" const char* __lsan_default_suppressions() {

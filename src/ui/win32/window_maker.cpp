@@ -1,8 +1,13 @@
-// Windows builds have no window front end yet: a run asks for the console or runs silent.
+// Windows: the native windows, when the process may show windows.
 #include "ui/window_maker.h"
+
+#include "ui/window_frontend.h"
 
 namespace z5 {
 
-std::unique_ptr<Frontend> MakeWindowFrontend(Localizer&) { return nullptr; }
+std::unique_ptr<Frontend> MakeWindowFrontend(Localizer& lang) {
+  if (!DisplayReachable()) return nullptr;
+  return std::make_unique<WindowFrontend>(lang);
+}
 
 }  // namespace z5

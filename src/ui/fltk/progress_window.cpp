@@ -1,10 +1,10 @@
-#include "ui/fltk_progress_window.h"
+#include "ui/fltk/progress_window.h"
 
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 
-#include "ui/fltk_fonts.h"
+#include "ui/fltk/fonts.h"
 
 namespace z5 {
 

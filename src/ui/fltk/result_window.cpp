@@ -1,24 +1,17 @@
-#include "ui/fltk_result_window.h"
+#include "ui/fltk/result_window.h"
 
 #include <FL/Fl.H>
 
-#include "ui/fltk_fonts.h"
+#include "ui/fltk/fonts.h"
 #include "ui/result_layout.h"
 
 namespace z5 {
 
-namespace {
-constexpr int kWidth = 600;
-constexpr int kHeight = 360;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 28;
-}  // namespace
-
 ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption,
                            const std::vector<std::string>& lines)
-    : Fl_Double_Window(kWidth, kHeight),
-      txtLog_(0, 0, kWidth, kHeight - kButtonHeight),
-      cmdOK_(0, 0, kButtonWidth, kButtonHeight),
+    : Fl_Double_Window(kResultWindowWidth, kResultWindowHeight),
+      txtLog_(0, 0, kResultWindowWidth, kResultWindowHeight - kResultButtonHeight),
+      cmdOK_(0, 0, kResultButtonWidth, kResultButtonHeight),
       okCaption_(okCaption) {
   end();
   copy_label(title.c_str());
@@ -44,7 +37,7 @@ ResultWindow::ResultWindow(const std::string& title, const std::string& okCaptio
   // The controls follow the layout rule alone, never FLTK's proportional resizing; the window
   // stays resizable by its size range.
   resizable(nullptr);
-  size_range(kButtonWidth + 40, kButtonHeight + 80);
+  size_range(kResultButtonWidth + 40, kResultButtonHeight + 80);
   Layout();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/fltk_message_dialog.h"
+#include "ui/fltk/message_dialog.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/frontend.h"
-#include "ui/fltk_fonts.h"
-#include "ui/fltk_plain_text.h"
+#include "ui/fltk/fonts.h"
+#include "ui/fltk/plain_text.h"
 
 namespace z5 {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/fltk_plain_text.h"
+#include "ui/fltk/plain_text.h"
 
 namespace z5 {
 

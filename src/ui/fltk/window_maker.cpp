@@ -1,6 +1,6 @@
 // The FLTK windows, when an X display can be reached.
-#include "ui/window_frontend.h"
 #include "ui/window_maker.h"
+#include "ui/window_frontend.h"
 
 namespace z5 {
 

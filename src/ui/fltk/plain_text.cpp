@@ -1,4 +1,4 @@
-#include "ui/fltk_plain_text.h"
+#include "ui/fltk/plain_text.h"
 
 #include <FL/fl_draw.H>
 

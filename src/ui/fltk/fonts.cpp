@@ -1,4 +1,4 @@
-#include "ui/fltk_fonts.h"
+#include "ui/fltk/fonts.h"
 
 #include <FL/Fl.H>
 

@@ -2,38 +2,30 @@
 
 #include <FL/Fl.H>
 
-#include "ui/fltk_fonts.h"
-#include "ui/fltk_message_dialog.h"
-#include "ui/fltk_progress_window.h"
-#include "ui/fltk_result_window.h"
+#include "ui/fltk/fonts.h"
+#include "ui/fltk/message_dialog.h"
+#include "ui/fltk/progress_window.h"
+#include "ui/fltk/result_window.h"
 #include "ui/message_buttons.h"
 
 namespace z5 {
 
 struct WindowFrontend::State {
-  explicit State(Localizer& l) : lang(l) {}
-  Localizer& lang;
   std::unique_ptr<ProgressWindow> progress;
-  bool busy = false;
-  int done = 0;
-  int total = 0;
-  std::optional<std::string> status;
-  std::optional<UiFont> statusFont;
-  std::optional<UiFont> resultFont;
 
   // The pointer of every shown window follows the busy state.
-  void ApplyCursor() {
+  static void ApplyCursor(bool busy) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
       w->cursor(busy ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
     Fl::flush();
   }
-  void ApplyStatusFont() {
-    if (progress && statusFont)
-      progress->StatusFont(kStatusFontSlot, SetFontSlot(kStatusFontSlot, *statusFont));
+  void ApplyStatusFont(const std::optional<UiFont>& font) {
+    if (progress && font)
+      progress->StatusFont(kStatusFontSlot, SetFontSlot(kStatusFontSlot, *font));
   }
 };
 
-WindowFrontend::WindowFrontend(Localizer& lang) : state_(std::make_unique<State>(lang)) {
+WindowFrontend::WindowFrontend(Localizer& lang) : lang_(lang), state_(std::make_unique<State>()) {
   UseCjkFace();
   Fl::scheme("gtk+");
 }
@@ -45,7 +37,7 @@ int WindowFrontend::ShowMessage(const std::string& text, int style, const std::s
   request.Text = text;
   request.Title = title;
   request.Style = style;
-  request.Buttons = ButtonsOf(style, state_->lang);
+  request.Buttons = ButtonsOf(style, lang_);
   request.DefaultButton = DefaultButtonOf(style, request.Buttons.size());
   request.CloseCode = CloseCodeOf(style);
   return RunMessageDialog(request).Code;
@@ -53,17 +45,17 @@ int WindowFrontend::ShowMessage(const std::string& text, int style, const std::s
 
 void WindowFrontend::ShowProgress(const std::string& title) {
   if (!state_->progress) state_->progress = std::make_unique<ProgressWindow>(title);
-  state_->ApplyStatusFont();
-  state_->progress->Progress(state_->done, state_->total);
-  if (state_->status) state_->progress->StatusLine(*state_->status);
+  state_->ApplyStatusFont(statusFont_);
+  state_->progress->Progress(done_, total_);
+  if (status_) state_->progress->StatusLine(*status_);
   state_->progress->show();
   state_->progress->wait_for_expose();
-  state_->ApplyCursor();
+  State::ApplyCursor(busy_);
   Fl::check();
 }
 
 void WindowFrontend::ShowStatus(const std::string& text) {
-  state_->status = text;
+  status_ = text;
   if (!state_->progress) return;
   state_->progress->StatusLine(text);
   // The run holds the thread: let the window system repaint and handle waiting input now.
@@ -71,8 +63,8 @@ void WindowFrontend::ShowStatus(const std::string& text) {
 }
 
 void WindowFrontend::SetProgress(int done, int total) {
-  state_->done = done;
-  state_->total = total;
+  done_ = done;
+  total_ = total;
   if (!state_->progress) return;
   state_->progress->Progress(done, total);
   Fl::check();
@@ -86,30 +78,29 @@ void WindowFrontend::HideProgress() {
 }
 
 void WindowFrontend::SetStatusFont(const UiFont& font) {
-  state_->statusFont = font;
-  state_->ApplyStatusFont();
+  statusFont_ = font;
+  state_->ApplyStatusFont(statusFont_);
 }
 
 void WindowFrontend::SetBusy(bool busy) {
-  state_->busy = busy;
-  state_->ApplyCursor();
+  busy_ = busy;
+  State::ApplyCursor(busy_);
 }
 
 void WindowFrontend::ShowResults(const std::string& title, const std::string& okCaption,
                                  const std::vector<std::string>& lines) {
   ResultWindow window(title, okCaption, lines);
-  if (state_->resultFont)
-    window.Font(kResultFontSlot, SetFontSlot(kResultFontSlot, *state_->resultFont));
+  if (resultFont_) window.Font(kResultFontSlot, SetFontSlot(kResultFontSlot, *resultFont_));
   window.RunModal();
 }
 
-void WindowFrontend::SetResultFont(const UiFont& font) { state_->resultFont = font; }
+void WindowFrontend::SetResultFont(const UiFont& font) { resultFont_ = font; }
 
 std::optional<std::string> WindowFrontend::AskPassword(const std::string& prompt) {
   DialogRequest request;
   request.Text = prompt;
   request.Style = msgbox::kOkCancel;
-  request.Buttons = ButtonsOf(msgbox::kOkCancel, state_->lang);
+  request.Buttons = ButtonsOf(msgbox::kOkCancel, lang_);
   request.CloseCode = msgbox::kCancel;
   request.SecretInput = true;
   DialogAnswer answer = RunMessageDialog(request);
