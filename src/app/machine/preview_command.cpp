@@ -437,9 +437,8 @@ int Run(const PreviewOptions& o) {
     if (!confinement.Writes())
       run.notPreviewed.push_back(
           {"(the run)",
-           "this kernel cannot confine the run (no Landlock): a write that the preview cannot "
-           "foresee, such as an SQL script that attaches another database file, is not kept "
-           "from the host"});
+           "this kernel cannot confine the run (no Landlock): a write that the preview's checks "
+           "do not foresee is not kept from the host"});
     else if (!confinement.Signals())
       run.notPreviewed.push_back(
           {"(the run)",

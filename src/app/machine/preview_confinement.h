@@ -1,9 +1,9 @@
 // The kernel's confinement of a preview's installer run (Linux Landlock): the run may write,
 // create, remove and rename only below its throw-away folder, and may send no signal to a process
-// outside the run. It is the last guard behind the preview's own checks: it catches what they
-// cannot foresee, such as an SQL script that attaches a database file elsewhere, or the stopping
-// of a server process of the host. It cannot stop a change of permission bits or times; the
-// preview keeps every target outside the copy away from the run for that.
+// outside the run. It is the last guard behind the preview's own checks: it catches a write that
+// they do not foresee, and the stopping of a server process of the host. It cannot stop a change of
+// permission bits or times; the preview keeps every target outside the copy away from the run for
+// that.
 #pragma once
 
 #include <string>
