@@ -182,6 +182,53 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   EXPECT_EQ(Tree(dir / "host"), hostBefore);
 }
 
+// A link of the machine that names a folder of the machine by its host path leads the copy's run
+// into the copy, not into the real machine.
+TEST_F(Z5MachinePreview, TurnsLinksIntoTheMachineToTheCopy) {
+  fs::create_symlink(dir / "m/drive_c/Z5/CLIENT", dir / "m/drive_c/Z5/LINKED");
+  ASSERT_EQ(Z5({"reg", "add", "HKLM\\SOFTWARE\\VORANTE\\VXPRODUCT\\QRA", "Path", "REG_SZ",
+                "C:\\Z5\\LINKED"})
+                .exitCode,
+            0);
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+  ProgramResult r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // the demo package's broken entry
+  EXPECT_NE(r.out.find("  C:\\Z5\\CLIENT\\DEMOGUIDE.TXT ("), std::string::npos) << r.out;
+  EXPECT_EQ(Tree(dir / "m"), before);
+}
+
+// The run's own files outside the machine folder cannot be copied for it: the preview refuses
+// before anything runs, and says which.
+TEST_F(Z5MachinePreview, RefusesARunWhoseOwnFilesLieOutsideTheMachine) {
+  fs::create_directories(dir / "tmp");
+  const std::string ini = ReadText(dir / "m/machine.ini");
+  std::string windows = "Z:" + (dir / "windows");
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  fs::create_directories(dir / "windows");
+  std::string outsideLog = ini;
+  outsideLog.replace(outsideLog.find("WindowsDir=C:\\Windows"), 21, "WindowsDir=" + windows);
+  WriteText(dir / "m/machine.ini", outsideLog);
+  ProgramResult r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 6) << r.out << r.err;
+  EXPECT_NE(r.err.find("the install log " + windows + "\\Z5PAVINSTALL.LOG is the host path "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(dir / "windows"));
+  WriteText(dir / "m/machine.ini", ini);
+
+  // The registry hive kept elsewhere, through a link.
+  fs::rename(dir / "m/registry", dir / "registry");
+  fs::create_symlink(dir / "registry", dir / "m/registry");
+  const std::map<std::string, std::string> hive = Tree(dir / "registry");
+  r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 6) << r.out << r.err;
+  EXPECT_NE(r.err.find("the machine's registry is a link to "), std::string::npos) << r.err;
+  EXPECT_EQ(Tree(dir / "registry"), hive);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 TEST_F(Z5MachinePreview, RefusesWhatACopyCannotHold) {
   ProgramResult r = Z5({"preview", dir / "demo/NONE.LST"});
   EXPECT_EQ(r.exitCode, 6);
