@@ -182,19 +182,28 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   EXPECT_EQ(Tree(dir / "host"), hostBefore);
 }
 
-// A link of the machine that names a folder of the machine by its host path leads the copy's run
-// into the copy, not into the real machine.
-TEST_F(Z5MachinePreview, TurnsLinksIntoTheMachineToTheCopy) {
+// What names the machine folder by its host path leads the copy's run into the copy, not into the
+// real machine: a link of the machine, the account set given through the Z: drive, and a list
+// inside the machine given by its host path ("%APP%" is then the copy's package folder).
+TEST_F(Z5MachinePreview, TurnsHostPathsIntoTheMachineToTheCopy) {
   fs::create_symlink(dir / "m/drive_c/Z5/CLIENT", dir / "m/drive_c/Z5/LINKED");
   ASSERT_EQ(Z5({"reg", "add", "HKLM\\SOFTWARE\\VORANTE\\VXPRODUCT\\QRA", "Path", "REG_SZ",
                 "C:\\Z5\\LINKED"})
                 .exitCode,
             0);
+  std::string database = "Z:" + (dir / "m/drive_c/Z5/ACCT/DEMO.DB");
+  for (char& c : database)
+    if (c == '/') c = '\\';
+  ASSERT_EQ(Z5({"login", "--props", "Database=sqlite:" + database + ";Z5Version=QRA"}).exitCode, 0);
+  fs::copy(dir / "demo", dir / "m/drive_c/DEMO", fs::copy_options::recursive);
   fs::create_directories(dir / "tmp");
   const std::map<std::string, std::string> before = Tree(dir / "m");
-  ProgramResult r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  ProgramResult r = Z5({"preview", dir / "m/drive_c/DEMO/Z5PAVINSTALL.LST"});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // the demo package's broken entry
-  EXPECT_NE(r.out.find("  C:\\Z5\\CLIENT\\DEMOGUIDE.TXT ("), std::string::npos) << r.out;
+  for (const char* line : {"  C:\\Z5\\CLIENT\\DEMOGUIDE.TXT (", "  table created: demo_orders\n",
+                           "  package record added: DemoPack (version QRA_5.0"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Not previewed"), std::string::npos) << r.out;
   EXPECT_EQ(Tree(dir / "m"), before);
 }
 

@@ -418,12 +418,19 @@ int Run(const PreviewOptions& o) {
     const std::string copyRoot = work.Path() + "/machine";
     if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile); !s) throw Failure{s.Text};
     MoveAccountSetIntoCopy(*real, copyRoot, work.Path());
-    // A list inside the machine is installed from the copy.
+    // A list inside the machine is installed from the copy, so that "%APP%" is the copy's
+    // folder too.
     std::string listArgument = o.list;
+    const std::string shownList = windowsPath ? o.list : Machine::ToWindows(listHost);
     if (windowsPath) {
       std::string inCopy = Machine::Open(copyRoot)->HostOf(o.list);
       if (!inCopy.empty()) listHost = inCopy;
     } else {
+      std::error_code ec;
+      const std::string root = fs::canonical(realRoot).string();
+      std::string canonical = fs::weakly_canonical(listHost, ec).string();
+      if (!ec && StartsWithFolder(canonical, root))
+        listHost = copyRoot + canonical.substr(root.size());
       listArgument = Machine::ToWindows(listHost);
     }
     GuardedCopy run;
@@ -469,7 +476,7 @@ int Run(const PreviewOptions& o) {
     for (const std::string& s : skip) before.files.erase(s);
 
     Json result;
-    result["list"] = listArgument;
+    result["list"] = shownList;
     result["machine"] = realRoot;
     result["exit"] =
         report.contains("exit") ? report["exit"] : Json{{"status", status}, {"meaning", ""}};

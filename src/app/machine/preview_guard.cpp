@@ -150,6 +150,30 @@ void RequireOwnFilesInside(const Machine& copy, const std::string& copyRoot,
   }
 }
 
+// A SQLite account set named by a host path (or a Z: path) into the real machine folder is the
+// copy's file for the run.
+void TurnAccountSetToCopy(const Machine& real, const std::string& copyRoot) {
+  std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
+  LoginProfile login = ReadLoginProfile(*copy);
+  AccountSetLocation at;
+  try {
+    at = ParseAccountSet(login.PropsString);
+  } catch (const Z5Error&) {
+    return;
+  }
+  if (at.kind != DatabaseKind::kSqlite) return;
+  const std::string root = Canonical(real.Root());
+  std::string host = copy->HostOf(at.target);
+  if (host.empty()) return;
+  std::string canonical = Canonical(host);
+  if (!Inside(canonical, root)) return;
+  std::string inCopy = Machine::ToWindows(copyRoot + canonical.substr(root.size()));
+  if (Status s = WriteLoginProfile(
+          copyRoot, {{"PropsString", ReplaceAll(login.PropsString, at.target, inCopy)}});
+      !s)
+    Refuse("name the copy's account set in its login: " + s.Text);
+}
+
 // A drive letter that the copy does not map yet, for the copies of outside folders.
 char FreeLetter(const Machine& copy) {
   for (char letter = 'Y'; letter >= 'D'; --letter)
@@ -164,6 +188,7 @@ GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const st
                       const std::string& appHost) {
   GuardedCopy guarded{listHost, listArgument, appHost, "", {}};
   TurnToCopy(real, copyRoot);
+  TurnAccountSetToCopy(real, copyRoot);
   std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
   PackageCheckReport check = CheckPackage(*copy, listHost, appHost);
   RequireOwnFilesInside(*copy, copyRoot, work, check);
