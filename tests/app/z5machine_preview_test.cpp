@@ -118,14 +118,18 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   WriteText(host + "/OLD.TXT", "old\n");
   WriteText(host + "/LOCKED.TXT", "locked\n");
   fs::permissions(host + "/LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
-  for (const char* name : {"NEW.TXT", "OLD.TXT", "LOCKED.TXT"})
+  // A target of the machine that is a link to a read-only host file.
+  WriteText(host + "/LINKED.TXT", "linked\n");
+  fs::permissions(host + "/LINKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink(host + "/LINKED.TXT", dir / "m/drive_c/Z5/CLIENT/LINKED.TXT");
+  for (const char* name : {"NEW.TXT", "OLD.TXT", "LOCKED.TXT", "LINKED.TXT"})
     WriteText(dir / ("pkg/" + std::string(name)), std::string("new ") + name + "\n");
   std::string zPath = "Z:" + host;
   for (char& c : zPath)
     if (c == '/') c = '\\';
   const std::string list =
       "[Common]\nVersion=QRA_5.0\nPackName=HostPack\n[Files]\nFile 1=HOST_PATH\n"
-      "File 2=Z_DRIVE\nFile 3=APP_FOLDER\nFile 4=READ_ONLY\n"
+      "File 2=Z_DRIVE\nFile 3=APP_FOLDER\nFile 4=READ_ONLY\nFile 5=LINKED\n"
       "[HOST_PATH]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=NEW.TXT\nTargetPath=" +
       host + "/\nOverWrite=1\n" +
       "[Z_DRIVE]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=OLD.TXT\nTargetPath=" + zPath +
@@ -133,7 +137,9 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
       "[APP_FOLDER]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=NEW.TXT\n"
       "TargetPath=%APP%\\OUT\\\nOverWrite=1\n" +
       "[READ_ONLY]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LOCKED.TXT\nTargetPath=" +
-      zPath + "\\\nOverWrite=1\n";
+      zPath + "\\\nOverWrite=1\n" +
+      "[LINKED]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LINKED.TXT\n"
+      "TargetPath=%VXPRODUCT%\\\nOverWrite=1\n";
   WriteText(dir / "pkg/Z5PAVINSTALL.LST", CodePage(936).FromUtf8(list).Text);
   // The machine names its C: drive by its host path: the copy's C: must still be the copy's.
   std::string ini = ReadText(dir / "m/machine.ini");
@@ -165,7 +171,8 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   for (const auto& n : result["notPreviewed"])
     if (n["where"] != "(the run)") redirected.insert(n["where"].get<std::string>());
   EXPECT_EQ(redirected, (std::set<std::string>{"[HOST_PATH] (File 1)", "[Z_DRIVE] (File 2)",
-                                               "[APP_FOLDER] (File 3)", "[READ_ONLY] (File 4)"}))
+                                               "[APP_FOLDER] (File 3)", "[READ_ONLY] (File 4)",
+                                               "[LINKED] (File 5)"}))
       << result["notPreviewed"].dump(1);
 
   EXPECT_EQ(Tree(dir / "host"), hostBefore);

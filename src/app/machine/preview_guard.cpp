@@ -174,6 +174,24 @@ void TurnAccountSetToCopy(const Machine& real, const std::string& copyRoot) {
     Refuse("name the copy's account set in its login: " + s.Text);
 }
 
+// A target in the copy that is a symbolic link to a file outside it would have its permission
+// bits changed through the link: for the run it becomes a copy of that file.
+void KeepLinkedTargetInside(const Machine& copy, const std::string& target, const std::string& root,
+                            const std::string& where, GuardedCopy& guarded) {
+  const std::string host = copy.HostOf(target);
+  std::error_code ec;
+  if (host.empty() || !fs::is_symlink(host, ec)) return;
+  const std::string real = Canonical(host);
+  if (Inside(real, root)) return;
+  fs::remove(host, ec);
+  if (fs::is_regular_file(real, ec))
+    if (Status s = CopyHostTree(real, host); !s) Refuse(s.Text);
+  guarded.notPreviewed.push_back(
+      {where, "the target " + target + " is a link to the host file " + real +
+                  ", outside the machine: the entry was installed over a copy of that file; "
+                  "the real file was not written"});
+}
+
 // A drive letter that the copy does not map yet, for the copies of outside folders.
 char FreeLetter(const Machine& copy) {
   for (char letter = 'Y'; letter >= 'D'; --letter)
@@ -207,7 +225,10 @@ GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const st
     const std::string parentHost = copy->HostOf(parent);
     if (parentHost.empty()) continue;  // the copy fails on the real machine too
     const std::string canonical = Canonical(parentHost);
-    if (Inside(canonical, root)) continue;
+    if (Inside(canonical, root)) {
+      KeepLinkedTargetInside(*copy, full, root, t.where, guarded);
+      continue;
+    }
     if (!letter)
       Refuse(t.where + ": the target folder " + parent + " lies outside the machine, " +
              "and the copy has no free drive letter for a copy of it");
