@@ -21,6 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 // Every entry of a tree: its kind, permission bits, time and (for a file) content.
 std::map<std::string, std::string> Tree(const std::string& root) {
   std::map<std::string, std::string> tree;
@@ -122,14 +128,14 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   WriteText(host + "/LINKED.TXT", "linked\n");
   fs::permissions(host + "/LINKED.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::create_symlink(host + "/LINKED.TXT", dir / "m/drive_c/Z5/CLIENT/LINKED.TXT");
-  for (const char* name : {"NEW.TXT", "OLD.TXT", "LOCKED.TXT", "LINKED.TXT"})
+  for (const char* name : {"NEW.TXT", "OLD.TXT", "LOCKED.TXT", "LINKED.TXT", "HOSTSVR.DLL"})
     WriteText(dir / ("pkg/" + std::string(name)), std::string("new ") + name + "\n");
   std::string zPath = "Z:" + host;
   for (char& c : zPath)
     if (c == '/') c = '\\';
   const std::string list =
       "[Common]\nVersion=QRA_5.0\nPackName=HostPack\n[Files]\nFile 1=HOST_PATH\n"
-      "File 2=Z_DRIVE\nFile 3=APP_FOLDER\nFile 4=READ_ONLY\nFile 5=LINKED\n"
+      "File 2=Z_DRIVE\nFile 3=APP_FOLDER\nFile 4=READ_ONLY\nFile 5=LINKED\nFile 6=COMPONENT\n"
       "[HOST_PATH]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=NEW.TXT\nTargetPath=" +
       host + "/\nOverWrite=1\n" +
       "[Z_DRIVE]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=OLD.TXT\nTargetPath=" + zPath +
@@ -139,7 +145,9 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
       "[READ_ONLY]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LOCKED.TXT\nTargetPath=" +
       zPath + "\\\nOverWrite=1\n" +
       "[LINKED]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LINKED.TXT\n"
-      "TargetPath=%VXPRODUCT%\\\nOverWrite=1\n";
+      "TargetPath=%VXPRODUCT%\\\nOverWrite=1\n" +
+      "[COMPONENT]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=HOSTSVR.DLL\nTargetPath=" +
+      zPath + "\\\nRegistedCOM=TRUE\nComPackName=Z5Middleware\n";
   WriteText(dir / "pkg/Z5PAVINSTALL.LST", CodePage(936).FromUtf8(list).Text);
   // The machine names its C: drive by its host path: the copy's C: must still be the copy's.
   std::string ini = ReadText(dir / "m/machine.ini");
@@ -167,12 +175,15 @@ TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
   for (char& c : appOut)
     if (c == '/') c = '\\';
   EXPECT_TRUE(shown("added", appOut)) << files.dump(1);
+  // The component catalog names the component by its real path too.
+  EXPECT_EQ(result["changes"]["catalog"]["added"],
+            nlohmann::json::array({"Z5Middleware\\" + UpperCase(zPath) + "\\HOSTSVR.DLL"}));
   std::set<std::string> redirected;
   for (const auto& n : result["notPreviewed"])
     if (n["where"] != "(the run)") redirected.insert(n["where"].get<std::string>());
   EXPECT_EQ(redirected, (std::set<std::string>{"[HOST_PATH] (File 1)", "[Z_DRIVE] (File 2)",
                                                "[APP_FOLDER] (File 3)", "[READ_ONLY] (File 4)",
-                                               "[LINKED] (File 5)"}))
+                                               "[LINKED] (File 5)", "[COMPONENT] (File 6)"}))
       << result["notPreviewed"].dump(1);
 
   EXPECT_EQ(Tree(dir / "host"), hostBefore);

@@ -216,6 +216,16 @@ std::string ShownPath(const Machine& m, const std::string& mirror, const std::st
   return WindowsPathOf(m, relative);
 }
 
+// A Windows path that the run wrote through the drive of the copies of outside folders, as the
+// real path through the Z: drive (the component catalog names installed files so).
+std::string ShownWindowsPath(const Machine& m, const std::string& mirror, const std::string& path) {
+  if (mirror.empty()) return path;
+  for (char letter = 'A'; letter <= 'Y'; ++letter)
+    if (m.DriveFolder(letter) == m.Root() + "/" + mirror)
+      return ReplaceAll(path, std::string(1, letter) + ":\\", "Z:\\");
+  return path;
+}
+
 Json FileJson(const Machine& m, const std::string& mirror, const std::string& relative,
               const FileFacts* before, const FileFacts* after) {
   Json j;
@@ -293,9 +303,9 @@ Json Changes(const Machine& copy, const std::string& mirror, const MachineSnapsh
 
   Json catAdded = Json::array(), catRemoved = Json::array();
   for (const std::string& c : after.catalog)
-    if (!before.catalog.count(c)) catAdded.push_back(c);
+    if (!before.catalog.count(c)) catAdded.push_back(ShownWindowsPath(copy, mirror, c));
   for (const std::string& c : before.catalog)
-    if (!after.catalog.count(c)) catRemoved.push_back(c);
+    if (!after.catalog.count(c)) catRemoved.push_back(ShownWindowsPath(copy, mirror, c));
   changes["catalog"] = Json{{"added", catAdded}, {"removed", catRemoved}};
 
   Json tablesCreated = Json::array(), rowsAdded = Json::object();
