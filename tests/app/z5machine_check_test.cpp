@@ -167,6 +167,10 @@ TEST_F(Z5MachineCheck, NamesTheOneThingWrongWithEachList) {
                 "TargetPath=%VXMIDDLEWARE%\\\r\nRegistedCOM=TRUE\r\nComPackName= Nowhere \r\n"),
        "[E] (File 1): the component package \"Nowhere\" is not in the machine's component "
        "catalog: registering fails"},
+      {"a host folder as target that does not exist",
+       OneEntry("SetupType=FILE\r\nSourcePath=%APP%\\\r\nSourceName=A.TXT\r\nTargetPath=" +
+                (dir / "nowhere/") + "\r\n"),
+       "[E] (File 1): the target folder /", "/NOWHERE does not exist (the installer creates no "},
       {"metadata that is not JSON",
        OneEntry("SetupType=METADATA\r\nSourcePath=%APP%\\\r\nSourceName=BAD.JSON\r\n"
                 "TargetPath=%VXMIDDLEWARE%\\\r\n"),

@@ -1,7 +1,8 @@
 // z5machine preview: the demo package installed on a throw-away copy of a demo machine. The
 // changes are listed, the exit status is the installer's, and the real machine is byte for byte
 // the same afterwards: every file and folder with its content, permission bits and time, the
-// account set among them.
+// account set among them. Targets outside the machine are installed into copies of their folders,
+// and the host folders stay as they were.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "platform/code_page.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +20,12 @@ namespace z5::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 
 // Every entry of a tree: its kind, permission bits, time and (for a file) content.
 std::map<std::string, std::string> Tree(const std::string& root) {
@@ -102,6 +111,149 @@ TEST_F(Z5MachinePreview, ShowsWhatAnInstalledMachineWouldKeepAndReplace) {
     settings = settings || f["path"] == "C:\\Z5\\CLIENT\\DEMOCLIENT.INI";
   EXPECT_TRUE(settings) << files.dump(1);
   EXPECT_EQ(Tree(dir / "m"), before);
+}
+
+// A package of its own outside the machine whose targets are a host path, a folder of the Z: drive
+// and "%APP%", on a machine whose drive is given by its host path: the run writes into copies of
+// those folders, the preview shows the files under their real paths and says what it redirected;
+// the host folders and the machine are byte for byte the same.
+TEST_F(Z5MachinePreview, WritesNothingOutsideTheMachine) {
+  const std::string host = dir / "host/data";
+  fs::create_directories(host);
+  fs::create_directories(dir / "pkg/OUT");
+  WriteText(host + "/OLD.TXT", "old\n");
+  WriteText(host + "/LOCKED.TXT", "locked\n");
+  fs::permissions(host + "/LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  // A target of the machine that is a link to a read-only host file.
+  WriteText(host + "/LINKED.TXT", "linked\n");
+  fs::permissions(host + "/LINKED.TXT", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink(host + "/LINKED.TXT", dir / "m/drive_c/Z5/CLIENT/LINKED.TXT");
+  for (const char* name : {"NEW.TXT", "OLD.TXT", "LOCKED.TXT", "LINKED.TXT", "HOSTSVR.DLL"})
+    WriteText(dir / ("pkg/" + std::string(name)), std::string("new ") + name + "\n");
+  std::string zPath = "Z:" + host;
+  for (char& c : zPath)
+    if (c == '/') c = '\\';
+  const std::string list =
+      "[Common]\nVersion=QRA_5.0\nPackName=HostPack\n[Files]\nFile 1=HOST_PATH\n"
+      "File 2=Z_DRIVE\nFile 3=APP_FOLDER\nFile 4=READ_ONLY\nFile 5=LINKED\nFile 6=COMPONENT\n"
+      "[HOST_PATH]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=NEW.TXT\nTargetPath=" +
+      host + "/\nOverWrite=1\n" +
+      "[Z_DRIVE]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=OLD.TXT\nTargetPath=" + zPath +
+      "\\\nOverWrite=1\n" +
+      "[APP_FOLDER]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=NEW.TXT\n"
+      "TargetPath=%APP%\\OUT\\\nOverWrite=1\n" +
+      "[READ_ONLY]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LOCKED.TXT\nTargetPath=" +
+      zPath + "\\\nOverWrite=1\n" +
+      "[LINKED]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=LINKED.TXT\n"
+      "TargetPath=%VXPRODUCT%\\\nOverWrite=1\n" +
+      "[COMPONENT]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=HOSTSVR.DLL\nTargetPath=" +
+      zPath + "\\\nRegistedCOM=TRUE\nComPackName=Z5Middleware\n";
+  WriteText(dir / "pkg/Z5PAVINSTALL.LST", CodePage(936).FromUtf8(list).Text);
+  // The machine names its C: drive by its host path: the copy's C: must still be the copy's.
+  std::string ini = ReadText(dir / "m/machine.ini");
+  ini.replace(ini.find("C=drive_c"), 9, "C=" + (dir / "m/drive_c"));
+  WriteText(dir / "m/machine.ini", ini);
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> hostBefore = Tree(dir / "host");
+  const std::map<std::string, std::string> pkgBefore = Tree(dir / "pkg");
+  const std::map<std::string, std::string> machineBefore = Tree(dir / "m");
+
+  ProgramResult r = Z5({"preview", dir / "pkg/Z5PAVINSTALL.LST", "--json"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  nlohmann::json result = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(result.is_discarded()) << r.out;
+  const nlohmann::json& files = result["changes"]["files"];
+  auto shown = [&](const char* kind, const std::string& path) {
+    for (const auto& f : files[kind])
+      if ((f.is_string() ? f : f["path"]) == path) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown("added", zPath + "\\NEW.TXT")) << files.dump(1);
+  EXPECT_TRUE(shown("replaced", zPath + "\\OLD.TXT")) << files.dump(1);
+  EXPECT_TRUE(shown("madeWritable", zPath + "\\LOCKED.TXT")) << files.dump(1);
+  std::string appOut = "Z:" + (dir / "pkg/OUT/NEW.TXT");
+  for (char& c : appOut)
+    if (c == '/') c = '\\';
+  EXPECT_TRUE(shown("added", appOut)) << files.dump(1);
+  // The component catalog names the component by its real path too.
+  EXPECT_EQ(result["changes"]["catalog"]["added"],
+            nlohmann::json::array({"Z5Middleware\\" + UpperCase(zPath) + "\\HOSTSVR.DLL"}));
+  std::set<std::string> redirected;
+  for (const auto& n : result["notPreviewed"])
+    if (n["where"] != "(the run)") redirected.insert(n["where"].get<std::string>());
+  EXPECT_EQ(redirected, (std::set<std::string>{"[HOST_PATH] (File 1)", "[Z_DRIVE] (File 2)",
+                                               "[APP_FOLDER] (File 3)", "[READ_ONLY] (File 4)",
+                                               "[LINKED] (File 5)", "[COMPONENT] (File 6)"}))
+      << result["notPreviewed"].dump(1);
+
+  EXPECT_EQ(Tree(dir / "host"), hostBefore);
+  EXPECT_EQ(Tree(dir / "pkg"), pkgBefore);
+  EXPECT_EQ(Tree(dir / "m"), machineBefore);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+  // In text, the redirected entries are named with the reason.
+  r = Z5({"preview", dir / "pkg/Z5PAVINSTALL.LST"});
+  EXPECT_NE(r.out.find("Not previewed as the real run would do it:\n  [HOST_PATH] (File 1): the "
+                       "target folder "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Tree(dir / "host"), hostBefore);
+}
+
+// What names the machine folder by its host path leads the copy's run into the copy, not into the
+// real machine: a link of the machine, the account set given through the Z: drive, and a list
+// inside the machine given by its host path ("%APP%" is then the copy's package folder).
+TEST_F(Z5MachinePreview, TurnsHostPathsIntoTheMachineToTheCopy) {
+  fs::create_symlink(dir / "m/drive_c/Z5/CLIENT", dir / "m/drive_c/Z5/LINKED");
+  ASSERT_EQ(Z5({"reg", "add", "HKLM\\SOFTWARE\\VORANTE\\VXPRODUCT\\QRA", "Path", "REG_SZ",
+                "C:\\Z5\\LINKED"})
+                .exitCode,
+            0);
+  std::string database = "Z:" + (dir / "m/drive_c/Z5/ACCT/DEMO.DB");
+  for (char& c : database)
+    if (c == '/') c = '\\';
+  ASSERT_EQ(Z5({"login", "--props", "Database=sqlite:" + database + ";Z5Version=QRA"}).exitCode, 0);
+  fs::copy(dir / "demo", dir / "m/drive_c/DEMO", fs::copy_options::recursive);
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+  ProgramResult r = Z5({"preview", dir / "m/drive_c/DEMO/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // the demo package's broken entry
+  for (const char* line : {"  C:\\Z5\\CLIENT\\DEMOGUIDE.TXT (", "  table created: demo_orders\n",
+                           "  package record added: DemoPack (version QRA_5.0"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Not previewed"), std::string::npos) << r.out;
+  EXPECT_EQ(Tree(dir / "m"), before);
+}
+
+// The run's own files outside the machine folder cannot be copied for it: the preview refuses
+// before anything runs, and says which.
+TEST_F(Z5MachinePreview, RefusesARunWhoseOwnFilesLieOutsideTheMachine) {
+  fs::create_directories(dir / "tmp");
+  const std::string ini = ReadText(dir / "m/machine.ini");
+  std::string windows = "Z:" + (dir / "windows");
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  fs::create_directories(dir / "windows");
+  std::string outsideLog = ini;
+  outsideLog.replace(outsideLog.find("WindowsDir=C:\\Windows"), 21, "WindowsDir=" + windows);
+  WriteText(dir / "m/machine.ini", outsideLog);
+  ProgramResult r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 6) << r.out << r.err;
+  EXPECT_NE(r.err.find("the install log " + windows + "\\Z5PAVINSTALL.LOG is the host path "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(dir / "windows"));
+  WriteText(dir / "m/machine.ini", ini);
+
+  // The registry hive kept elsewhere, through a link.
+  fs::rename(dir / "m/registry", dir / "registry");
+  fs::create_symlink(dir / "registry", dir / "m/registry");
+  const std::map<std::string, std::string> hive = Tree(dir / "registry");
+  r = Z5({"preview", dir / "demo/Z5PAVINSTALL.LST"});
+  EXPECT_EQ(r.exitCode, 6) << r.out << r.err;
+  EXPECT_NE(r.err.find("the machine's registry is a link to "), std::string::npos) << r.err;
+  EXPECT_EQ(Tree(dir / "registry"), hive);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 TEST_F(Z5MachinePreview, RefusesWhatACopyCannotHold) {

@@ -351,8 +351,10 @@ class PackageChecker {
     std::optional<std::string> source = Resolve(e, "SourcePath", e.sourcePath);
     std::optional<std::string> target = Resolve(e, "TargetPath", e.targetPath);
     bool sourceOk = source && namesOk && CheckSource(e, route, *source + e.sourceName);
-    if (target && namesOk && (route == Branch::kCopy || route == Branch::kComponent))
+    if (target && namesOk && (route == Branch::kCopy || route == Branch::kComponent)) {
+      report_.targets.push_back({e.where, section, *target, e.targetName});
       CheckTarget(e, route, sourceOk ? *source + e.sourceName : "", *target);
+    }
     if (route == Branch::kComponent) CheckComponentPackage(e);
   }
 
@@ -444,15 +446,16 @@ class PackageChecker {
   void CheckTarget(const Entry& e, Branch route, const std::string& source,
                    const std::string& folder) {
     std::string path = folder + e.targetName;
-    if (!folder.empty() && folder.back() != '\\')
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
       Note(e.where, "TargetPath " + Quoted(e.targetPath) +
                         " does not end with \"\\\": the name is appended directly, giving " + path);
-    size_t cut = path.find_last_of('\\');
+    // A host path ("/srv/data/") has "/" between its folders.
+    size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos) {
       Problem(e.where, "the target " + Quoted(path) + " has no folder");
       return;
     }
-    std::string parent = path.substr(0, cut);
+    std::string parent = cut == 0 ? "/" : path.substr(0, cut);
     if (parent.size() == 2 && parent[1] == ':') parent += '\\';
     if (!files_.FolderExists(parent)) {
       Problem(e.where, "the target folder " + parent +

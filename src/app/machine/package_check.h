@@ -21,6 +21,15 @@ struct CheckFinding {
   bool note = false;
 };
 
+// The target of an entry that copies a file there (a plain copy or a component file): where the
+// installer will write.
+struct CheckedTarget {
+  std::string where;    // as in CheckFinding
+  std::string section;  // the entry's section of the list
+  std::string folder;   // TargetPath with its placeholder resolved (a Windows path)
+  std::string name;     // the target's file name
+};
+
 struct PackageCheckReport {
   // The install list as the check read it (a Windows path of the machine or a host path).
   std::string listPath;
@@ -33,6 +42,8 @@ struct PackageCheckReport {
   // The entries that the walk over [Files] reaches.
   int32_t entries = 0;
   std::vector<CheckFinding> findings;
+  // The targets of the entries that copy a file, in walk order.
+  std::vector<CheckedTarget> targets;
 
   int32_t Problems() const;
 };

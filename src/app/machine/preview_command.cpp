@@ -3,6 +3,7 @@
 // values, component catalog, account set and the install log's section. The real machine is only
 // read. The exit status is the installer's.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 #include "app/machine/commands.h"
 #include "app/machine/machine_snapshot.h"
+#include "app/machine/preview_confinement.h"
+#include "app/machine/preview_guard.h"
 #include "components/account_set.h"
 #include "components/login_profile.h"
 #include "driver/install_log.h"
@@ -161,20 +164,32 @@ std::string InstallerPath() {
   return (self.parent_path() / "z5pavinstall").string();
 }
 
+// The installer's status when the kernel's confinement could not be set up in the child.
+constexpr int kNotConfined = 126;
+
 // Runs the installer on the copy as the package's own link would start it, so that %APP% is the
-// list's folder; its output goes to standard error. Returns its exit status.
-int RunInstaller(const std::string& copyRoot, const std::string& listHost,
-                 const std::string& listArgument, const std::string& reportFile, bool json) {
+// package's folder, confined to writes below the work folder as far as the kernel can; its
+// output goes to standard error. Returns its exit status.
+int RunInstaller(const std::string& copyRoot, const std::string& work, const GuardedCopy& run,
+                 const std::string& reportFile, bool json, ConfinementSupport confinement) {
   const std::string installer = InstallerPath();
-  const std::string argv0 = fs::path(listHost).parent_path().string() + "/Z5PAVInstall";
+  const std::string argv0 = run.appHost + "/Z5PAVInstall";
+  const std::string temp = work + "/tmp";
+  if (mkdir(temp.c_str(), 0700) != 0) throw Failure{"create " + temp + ": " + std::strerror(errno)};
   pid_t pid = fork();
   if (pid < 0) throw Failure{std::string("start the installer: ") + std::strerror(errno)};
   if (pid == 0) {
     setenv("Z5_MACHINE", copyRoot.c_str(), 1);
     setenv("Z5_UI", "silent", 1);
     setenv("Z5_REPORT", reportFile.c_str(), 1);
+    setenv("TMPDIR", temp.c_str(), 1);
     if (json) dup2(STDERR_FILENO, STDOUT_FILENO);
-    const char* args[] = {argv0.c_str(), listArgument.c_str(), nullptr};
+    if (confinement.Writes())
+      if (std::string why = ConfineToFolder(work, confinement); !why.empty()) {
+        std::fprintf(stderr, "z5machine preview: %s\n", why.c_str());
+        _exit(kNotConfined);
+      }
+    const char* args[] = {argv0.c_str(), run.listArgument.c_str(), nullptr};
     execv(installer.c_str(), const_cast<char* const*>(args));
     std::fprintf(stderr, "z5machine preview: start %s: %s\n", installer.c_str(),
                  std::strerror(errno));
@@ -183,6 +198,8 @@ int RunInstaller(const std::string& copyRoot, const std::string& listHost,
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNotConfined)
+    throw Failure{"the run could not be confined to the copy"};
   if (WIFEXITED(status) && WEXITSTATUS(status) != 127) return WEXITSTATUS(status);
   throw Failure{"the installer did not end normally"};
 }
@@ -191,10 +208,28 @@ std::string TimeText(int64_t t) {
   return DateTime::FromTimeT(static_cast<std::time_t>(t)).GeneralText();
 }
 
-Json FileJson(const Machine& m, const std::string& relative, const FileFacts* before,
-              const FileFacts* after) {
+// The Windows path of a file of the copy; a file of the copy of an outside folder (below
+// `mirror`) by its real host path through the Z: drive.
+std::string ShownPath(const Machine& m, const std::string& mirror, const std::string& relative) {
+  if (!mirror.empty() && relative.compare(0, mirror.size() + 1, mirror + "/") == 0)
+    return Machine::ToWindows(relative.substr(mirror.size()));
+  return WindowsPathOf(m, relative);
+}
+
+// A Windows path that the run wrote through the drive of the copies of outside folders, as the
+// real path through the Z: drive (the component catalog names installed files so).
+std::string ShownWindowsPath(const Machine& m, const std::string& mirror, const std::string& path) {
+  if (mirror.empty()) return path;
+  for (char letter = 'A'; letter <= 'Y'; ++letter)
+    if (m.DriveFolder(letter) == m.Root() + "/" + mirror)
+      return ReplaceAll(path, std::string(1, letter) + ":\\", "Z:\\");
+  return path;
+}
+
+Json FileJson(const Machine& m, const std::string& mirror, const std::string& relative,
+              const FileFacts* before, const FileFacts* after) {
   Json j;
-  j["path"] = WindowsPathOf(m, relative);
+  j["path"] = ShownPath(m, mirror, relative);
   auto facts = [](const FileFacts* f) {
     return f ? Json{{"size", f->size}, {"time", TimeText(f->mtime)}} : Json(nullptr);
   };
@@ -204,24 +239,24 @@ Json FileJson(const Machine& m, const std::string& relative, const FileFacts* be
 }
 
 // Every change between the two snapshots of the copy, as JSON.
-Json Changes(const Machine& copy, const MachineSnapshot& before, const MachineSnapshot& after,
-             const Json& report) {
+Json Changes(const Machine& copy, const std::string& mirror, const MachineSnapshot& before,
+             const MachineSnapshot& after, const Json& report) {
   Json changes;
   Json added = Json::array(), replaced = Json::array(), kept = Json::array(),
        writable = Json::array(), removed = Json::array();
   for (const auto& [path, now] : after.files) {
     auto was = before.files.find(path);
     if (was == before.files.end()) {
-      added.push_back(FileJson(copy, path, nullptr, &now));
+      added.push_back(FileJson(copy, mirror, path, nullptr, &now));
       continue;
     }
     const FileFacts& old = was->second;
     if (old.inode != now.inode || old.size != now.size || old.mtime != now.mtime)
-      replaced.push_back(FileJson(copy, path, &old, &now));
-    if (!(old.mode & 0200) && (now.mode & 0200)) writable.push_back(WindowsPathOf(copy, path));
+      replaced.push_back(FileJson(copy, mirror, path, &old, &now));
+    if (!(old.mode & 0200) && (now.mode & 0200)) writable.push_back(ShownPath(copy, mirror, path));
   }
   for (const auto& [path, old] : before.files)
-    if (!after.files.count(path)) removed.push_back(FileJson(copy, path, &old, nullptr));
+    if (!after.files.count(path)) removed.push_back(FileJson(copy, mirror, path, &old, nullptr));
   // Targets that the overwrite policy kept, from the run report.
   if (report.contains("entries"))
     for (const Json& e : report["entries"])
@@ -229,8 +264,9 @@ Json Changes(const Machine& copy, const MachineSnapshot& before, const MachineSn
         std::string host = copy.HostOf(e["target"].get<std::string>());
         std::string relative = fs::path(host).lexically_relative(copy.Root()).generic_string();
         auto facts = after.files.find(relative);
-        Json k = FileJson(copy, relative, facts == after.files.end() ? nullptr : &facts->second,
-                          facts == after.files.end() ? nullptr : &facts->second);
+        Json k =
+            FileJson(copy, mirror, relative, facts == after.files.end() ? nullptr : &facts->second,
+                     facts == after.files.end() ? nullptr : &facts->second);
         k["entry"] = e["key"];
         kept.push_back(std::move(k));
       }
@@ -267,9 +303,9 @@ Json Changes(const Machine& copy, const MachineSnapshot& before, const MachineSn
 
   Json catAdded = Json::array(), catRemoved = Json::array();
   for (const std::string& c : after.catalog)
-    if (!before.catalog.count(c)) catAdded.push_back(c);
+    if (!before.catalog.count(c)) catAdded.push_back(ShownWindowsPath(copy, mirror, c));
   for (const std::string& c : before.catalog)
-    if (!after.catalog.count(c)) catRemoved.push_back(c);
+    if (!after.catalog.count(c)) catRemoved.push_back(ShownWindowsPath(copy, mirror, c));
   changes["catalog"] = Json{{"added", catAdded}, {"removed", catRemoved}};
 
   Json tablesCreated = Json::array(), rowsAdded = Json::object();
@@ -365,6 +401,10 @@ void PrintText(const Json& result) {
   if (c["log"].is_object() && c["log"]["section"].is_string())
     std::cout << "Install log: section [" << c["log"]["section"].get<std::string>() << "] of "
               << c["log"]["file"].get<std::string>() << "\n";
+  PrintList("Not previewed as the real run would do it:", result["notPreviewed"],
+            [](const Json& n) {
+              return n["where"].get<std::string>() + ": " + n["why"].get<std::string>();
+            });
   std::cout << "Exit status " << result["exit"]["status"].get<int>() << ": "
             << result["exit"]["meaning"].get<std::string>() << "\n";
 }
@@ -388,20 +428,46 @@ int Run(const PreviewOptions& o) {
     const std::string copyRoot = work.Path() + "/machine";
     if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile); !s) throw Failure{s.Text};
     MoveAccountSetIntoCopy(*real, copyRoot, work.Path());
-    std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
-    // A list inside the machine is installed from the copy.
+    // A list inside the machine is installed from the copy, so that "%APP%" is the copy's
+    // folder too.
     std::string listArgument = o.list;
+    const std::string shownList = windowsPath ? o.list : Machine::ToWindows(listHost);
     if (windowsPath) {
-      std::string inCopy = copy->HostOf(o.list);
+      std::string inCopy = Machine::Open(copyRoot)->HostOf(o.list);
       if (!inCopy.empty()) listHost = inCopy;
     } else {
+      std::error_code ec;
+      const std::string root = fs::canonical(realRoot).string();
+      std::string canonical = fs::weakly_canonical(listHost, ec).string();
+      if (!ec && StartsWithFolder(canonical, root))
+        listHost = copyRoot + canonical.substr(root.size());
       listArgument = Machine::ToWindows(listHost);
     }
+    GuardedCopy run;
+    try {
+      run = GuardCopy(*real, copyRoot, work.Path(), listHost, listArgument,
+                      fs::path(listHost).parent_path().string());
+    } catch (const std::runtime_error& e) {
+      throw Failure{e.what()};
+    }
+    const ConfinementSupport confinement = ProbeConfinement();
+    if (!confinement.Writes())
+      run.notPreviewed.push_back(
+          {"(the run)",
+           "this kernel cannot confine the run (no Landlock): a write that the preview's checks "
+           "do not foresee is not kept from the host"});
+    else if (!confinement.Signals())
+      run.notPreviewed.push_back(
+          {"(the run)",
+           "this kernel cannot keep the run's signals in (Landlock before version 6): a "
+           "component entry stops the host's processes VXSVRMGR.EXE and DLLHOST.EXE, if any "
+           "run"});
+    std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
 
     std::set<std::string> skip(kStores.begin(), kStores.end());
     MachineSnapshot before = TakeSnapshot(*copy, skip);
     const std::string reportFile = work.Path() + "/report.json";
-    int status = RunInstaller(copyRoot, listHost, listArgument, reportFile, o.json);
+    int status = RunInstaller(copyRoot, work.Path(), run, reportFile, o.json, confinement);
     Json report;
     std::string reportText;
     if (ReadHostFile(reportFile, reportText)) report = Json::parse(reportText, nullptr, false);
@@ -420,11 +486,14 @@ int Run(const PreviewOptions& o) {
     for (const std::string& s : skip) before.files.erase(s);
 
     Json result;
-    result["list"] = listArgument;
+    result["list"] = shownList;
     result["machine"] = realRoot;
     result["exit"] =
         report.contains("exit") ? report["exit"] : Json{{"status", status}, {"meaning", ""}};
-    result["changes"] = Changes(*copy, before, after, report);
+    result["changes"] = Changes(*copy, run.mirror, before, after, report);
+    result["notPreviewed"] = Json::array();
+    for (const NotPreviewed& n : run.notPreviewed)
+      result["notPreviewed"].push_back(Json{{"where", n.where}, {"why", n.why}});
     if (!o.report.empty() && !reportText.empty()) {
       if (Status s = WriteHostFileAtomic(o.report, reportText); !s)
         std::cerr << "z5machine preview: the run report: " << s.Text << "\n";
