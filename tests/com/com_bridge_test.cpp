@@ -114,7 +114,9 @@ TEST(ComBridge, ValuesRoundTrip) {
     }
     dict->Call("Add", {CallArg::ByVal(std::to_string(key)), CallArg::ByVal(value)});
     Variant stored = dict->Get("Item", {CallArg::ByVal(std::to_string(key))});
-    if (!value.IsObject()) EXPECT_EQ(stored, value);
+    if (!value.IsObject()) {
+      EXPECT_EQ(stored, value);
+    }
   }
 }
 

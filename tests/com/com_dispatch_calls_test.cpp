@@ -2,7 +2,6 @@
 // that records each call: the member, the dispatch kind and the kind of every argument (by value
 // or by reference). The component catalog's calls are checked this way, since the test system
 // has no catalog of its own.
-#include <oleauto.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -6,8 +6,12 @@
 // back as a late-bound object.
 #pragma once
 
-#include <oaidl.h>
+// windows.h comes first: the COM headers build on it.
 #include <windows.h>
+
+#include <oaidl.h>
+#include <objbase.h>
+#include <oleauto.h>
 
 #include <memory>
 #include <string>

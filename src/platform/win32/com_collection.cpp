@@ -1,8 +1,6 @@
 // Windows: one of our keyed collections as a dispatch object that COM components call by member
 // name: Item (the value under a key; setting it sets the key), Add (key, value), Count,
 // Exists (key), Remove (key) and Keys (the keys as a text array from index 0).
-#include <oleauto.h>
-
 #include <atomic>
 #include <cwchar>
 #include <exception>

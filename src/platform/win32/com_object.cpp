@@ -1,7 +1,4 @@
 // Windows: COM classes created by ProgID and called by member name through IDispatch.
-#include <objbase.h>
-#include <oleauto.h>
-
 #include <cstdio>
 #include <map>
 #include <vector>

@@ -1,6 +1,4 @@
 // Windows: Variant to VARIANT and back.
-#include <oleauto.h>
-
 #include <cstring>
 
 #include "platform/win32/com_bridge.h"
