@@ -34,67 +34,57 @@ class Outside : public Object {
   LateRef object_;
 };
 
-// A text variable of the installer passed by reference: what the component leaves in it comes
-// back as text, as a typed text variable keeps it.
-class TextByRef {
+// A variable of the installer's passed by reference: the component sees `value` and may change
+// it; when the call is over, `back` hands what the component left there to the installer's
+// variable (also after a failed call, where the component may have changed it before it failed).
+class ByRefVariable {
  public:
-  explicit TextByRef(std::string& text) : text_(text), value_(text) {}
-  ~TextByRef() {
-    if (value_.IsText()) text_ = value_.Get<std::string>();
-  }
-  TextByRef(const TextByRef&) = delete;
-  TextByRef& operator=(const TextByRef&) = delete;
+  ByRefVariable(Variant value, std::function<void(const Variant&)> back)
+      : value_(std::move(value)), back_(std::move(back)) {}
+  ~ByRefVariable() { back_(value_); }
+  ByRefVariable(const ByRefVariable&) = delete;
+  ByRefVariable& operator=(const ByRefVariable&) = delete;
   CallArg Arg() { return CallArg::ByRef(value_); }
 
  private:
-  std::string& text_;
   Variant value_;
+  std::function<void(const Variant&)> back_;
 };
 
-// A keyed collection that the installer passes by reference: the component works on a copy that
-// it may keep, and the installer's collection gets the copy's entries back after the call (or the
-// entries of another of our collections that the component put in the variable instead).
-class CollectionByRef {
- public:
-  explicit CollectionByRef(Collection& collection)
-      : collection_(collection), value_(std::make_shared<Collection>(collection)) {}
-  ~CollectionByRef() {
-    if (!value_.IsObject()) return;
-    if (auto back = std::dynamic_pointer_cast<Collection>(value_.Get<ObjectRef>()))
-      collection_ = *back;
-  }
-  CollectionByRef(const CollectionByRef&) = delete;
-  CollectionByRef& operator=(const CollectionByRef&) = delete;
-  CallArg Arg() { return CallArg::ByRef(value_); }
+ObjectRef ObjectIn(const Variant& value) {
+  return value.IsObject() ? value.Get<ObjectRef>() : nullptr;
+}
 
- private:
-  Collection& collection_;
-  Variant value_;
-};
+// A text variable: what the component leaves in it comes back as text, as a typed text variable
+// keeps it.
+ByRefVariable TextVariable(std::string& text) {
+  return ByRefVariable(text, [&text](const Variant& v) {
+    if (v.IsText()) text = v.Get<std::string>();
+  });
+}
+
+// A keyed collection: the component works on a copy that it may keep, and the installer's
+// collection gets the copy's entries back after the call (or the entries of another of our
+// collections that the component put in the variable instead).
+ByRefVariable CollectionVariable(Collection& collection) {
+  return ByRefVariable(std::make_shared<Collection>(collection), [&collection](const Variant& v) {
+    if (auto back = std::dynamic_pointer_cast<Collection>(ObjectIn(v))) collection = *back;
+  });
+}
 
 // The changed-identifier collection, a reference that may refer to no collection yet: the
 // component may create one or extend it. A collection of the component's own kind cannot be kept
 // as ours: the reference then stays what it was.
-class CollectionRefByRef {
- public:
-  explicit CollectionRefByRef(std::shared_ptr<Collection>& reference)
-      : reference_(reference), value_(ObjectRef(reference)) {}
-  ~CollectionRefByRef() {
-    if (!value_.IsObject()) return;
-    ObjectRef object = value_.Get<ObjectRef>();
+ByRefVariable CollectionReference(std::shared_ptr<Collection>& reference) {
+  return ByRefVariable(ObjectRef(reference), [&reference](const Variant& v) {
+    if (!v.IsObject()) return;
+    ObjectRef object = v.Get<ObjectRef>();
     if (!object)
-      reference_ = nullptr;
+      reference = nullptr;
     else if (auto ours = std::dynamic_pointer_cast<Collection>(object))
-      reference_ = std::move(ours);
-  }
-  CollectionRefByRef(const CollectionRefByRef&) = delete;
-  CollectionRefByRef& operator=(const CollectionRefByRef&) = delete;
-  CallArg Arg() { return CallArg::ByRef(value_); }
-
- private:
-  std::shared_ptr<Collection>& reference_;
-  Variant value_;
-};
+      reference = std::move(ours);
+  });
+}
 
 // The message list that a publishing component hands back.
 class OutsideMessageList : public Outside, public IMessageList {
@@ -108,31 +98,23 @@ class OutsideMessageList : public Outside, public IMessageList {
 
 // The message list variable: the component sets it; a list of the component's kind is called
 // through the adapter above.
-class MessagesByRef {
- public:
-  explicit MessagesByRef(ObjectRef& messages) : messages_(messages), value_(messages) {}
-  ~MessagesByRef() {
-    ObjectRef object = value_.IsObject() ? value_.Get<ObjectRef>() : nullptr;
+ByRefVariable MessagesVariable(ObjectRef& messages) {
+  return ByRefVariable(messages, [&messages](const Variant& v) {
+    ObjectRef object = ObjectIn(v);
     if (auto late = std::dynamic_pointer_cast<LateBoundObject>(object))
-      messages_ = std::make_shared<OutsideMessageList>(std::move(late));
+      messages = std::make_shared<OutsideMessageList>(std::move(late));
     else
-      messages_ = std::move(object);
-  }
-  MessagesByRef(const MessagesByRef&) = delete;
-  MessagesByRef& operator=(const MessagesByRef&) = delete;
-  CallArg Arg() { return CallArg::ByRef(value_); }
-
- private:
-  ObjectRef& messages_;
-  Variant value_;
-};
+      messages = std::move(object);
+  });
+}
 
 class OutsideLogin : public Outside, public ILogin {
  public:
   using Outside::Outside;
   Variant Login(std::string& callerCode, std::string& callerName, bool& interactive,
                 const Variant& reserved4, const Variant& reserved5, std::string& edition) override {
-    TextByRef code(callerCode), name(callerName), editionArg(edition);
+    ByRefVariable code = TextVariable(callerCode), name = TextVariable(callerName),
+                  editionArg = TextVariable(edition);
     Variant flag(interactive);
     auto optional = [](const Variant& v) {
       return v.IsEmpty() ? CallArg::Omitted() : CallArg::ByVal(v);
@@ -186,11 +168,11 @@ class OutsidePackUpdate : public Outside, public IPackUpdate {
  public:
   using Outside::Outside;
   void SavePack(const std::string& propsString, Collection& packInfo) override {
-    CollectionByRef record(packInfo);
+    ByRefVariable record = CollectionVariable(packInfo);
     O().Call("SavePack", {CallArg::ByVal(propsString), record.Arg()});
   }
   void SaveFile(const std::string& propsString, Collection& fileInfo) override {
-    CollectionByRef record(fileInfo);
+    ByRefVariable record = CollectionVariable(fileInfo);
     O().Call("SaveFile", {CallArg::ByVal(propsString), record.Arg()});
   }
   // The platform's own package component records a package in one step and has no such member:
@@ -208,7 +190,7 @@ class OutsidePackInfo : public Outside, public IPackInfo {
  public:
   using Outside::Outside;
   Variant GetPackID(const std::string& propsString, std::string& packName) override {
-    TextByRef name(packName);
+    ByRefVariable name = TextVariable(packName);
     return O().Call("GetPackID", {CallArg::ByVal(propsString), name.Arg()});
   }
 };
@@ -218,9 +200,9 @@ class OutsideClassDefineUpdate : public Outside, public IClassDefineUpdate {
   using Outside::Outside;
   Variant IssueMetadata(std::string& connection, Collection& metadata,
                         std::shared_ptr<Collection>& dctIDChanged, ObjectRef& messages) override {
-    CollectionByRef metadataArg(metadata);
-    CollectionRefByRef changed(dctIDChanged);
-    MessagesByRef list(messages);
+    ByRefVariable metadataArg = CollectionVariable(metadata);
+    ByRefVariable changed = CollectionReference(dctIDChanged);
+    ByRefVariable list = MessagesVariable(messages);
     return O().Call("IssueMetadata",
                     {CallArg::ByVal(connection), metadataArg.Arg(), changed.Arg(), list.Arg()});
   }
@@ -231,9 +213,9 @@ class OutsideDeploywizard : public Outside, public IClsDeploywizard {
   using Outside::Outside;
   Variant DeployToVXMain(std::string& sourcePath, std::shared_ptr<Collection>& dctIDChanged,
                          ObjectRef& messages) override {
-    TextByRef path(sourcePath);
-    CollectionRefByRef changed(dctIDChanged);
-    MessagesByRef list(messages);
+    ByRefVariable path = TextVariable(sourcePath);
+    ByRefVariable changed = CollectionReference(dctIDChanged);
+    ByRefVariable list = MessagesVariable(messages);
     return O().Call("DeployToVXMain", {path.Arg(), changed.Arg(), list.Arg()});
   }
 };
@@ -242,7 +224,7 @@ class OutsideClassUpdate : public Outside, public IClassUpdate {
  public:
   using Outside::Outside;
   Variant UpdateBatch(std::string& connection, TextArray& statements) override {
-    TextByRef connectionArg(connection);
+    ByRefVariable connectionArg = TextVariable(connection);
     Variant list(statements);
     Variant result = O().Call("UpdateBatch", {connectionArg.Arg(), CallArg::ByRef(list)});
     if (list.Holds<TextArray>()) statements = list.Get<TextArray>();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -58,7 +57,7 @@ std::string FlagsOf(WORD flags) {
 
 // A dispatch object with the members its handlers answer; every call is logged as
 // "name.Member FLAGS(kinds)". A handler gets the arguments in the caller's order.
-class FakeDispatch final : public IDispatch {
+class FakeDispatch final : public DispatchServer {
  public:
   using Handler = std::function<Variant(std::vector<VARIANT*>& args)>;
   FakeDispatch(std::string name, CallLog& log) : name_(std::move(name)), log_(log) {}
@@ -74,26 +73,6 @@ class FakeDispatch final : public IDispatch {
     return this;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID,
                                           DISPID* ids) override {
     std::string name = Narrow(names[0]);
@@ -131,7 +110,6 @@ class FakeDispatch final : public IDispatch {
   }
 
  private:
-  std::atomic<ULONG> refs_{1};  // the reference of the test's Fakes
   std::string name_;
   CallLog& log_;
   std::vector<std::string> members_;

@@ -13,6 +13,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,27 @@ void ToComVariant(const Variant& value, VARIANT& out);
 // The program's value for a VARIANT (a by-reference one is read through); raises Z5Error 13 for a
 // kind the program has no value for.
 Variant FromComVariant(const VARIANT& value);
+
+// The parts that every dispatch object made by this program shares: its reference count (one
+// reference for its maker at first), the interfaces it answers (IUnknown, IDispatch and those
+// that `Answers` adds) and no type information. Members are found by GetIDsOfNames and called by
+// Invoke, which the object itself provides.
+class DispatchServer : public IDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+
+ protected:
+  DispatchServer() = default;
+  virtual ~DispatchServer() = default;
+  virtual bool Answers(REFIID) const { return false; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 
 // The dispatch object through which COM components call one of our collections (a new reference).
 IDispatch* CollectionDispatch(std::shared_ptr<Collection> collection);

@@ -1,7 +1,6 @@
 // Windows: one of our keyed collections as a dispatch object that COM components call by member
 // name: Item (the value under a key; setting it sets the key), Add (key, value), Count,
 // Exists (key), Remove (key) and Keys (the keys as a text array from index 0).
-#include <atomic>
 #include <cwchar>
 #include <exception>
 #include <vector>
@@ -28,38 +27,15 @@ struct MemberName {
 constexpr MemberName kMembers[] = {{L"Item", kItem},     {L"Count", kCount},   {L"Add", kAdd},
                                    {L"Exists", kExists}, {L"Remove", kRemove}, {L"Keys", kKeys}};
 
-class CollectionServer final : public IDispatch {
+class CollectionServer final : public DispatchServer {
  public:
   explicit CollectionServer(std::shared_ptr<Collection> collection)
       : collection_(std::move(collection)) {}
 
   const std::shared_ptr<Collection>& Target() const { return collection_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, kCollectionIid)) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
+  bool Answers(REFIID iid) const override { return IsEqualIID(iid, kCollectionIid); }
+
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
     HRESULT hr = S_OK;
@@ -159,7 +135,6 @@ class CollectionServer final : public IDispatch {
       collection_->Set(key, value);
   }
 
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<Collection> collection_;
 };
 
