@@ -97,7 +97,9 @@ std::vector<CatalogPackage> ComponentCatalogStore::Load() const {
   std::string text;
   Status s = ReadHostFile(hostPath_, text);
   if (!s) {
-    if (s.Errno == ENOENT) return {};
+    // No store (nor its folder): an empty catalog. Linux reports ENOENT, Windows error 2 or 3.
+    bool missing = s.Errno == ENOENT || (s.Errno == 0 && (s.Win32 == 2 || s.Win32 == 3));
+    if (missing) return {};
     throw Refused(s.ErrNumber(), "cannot read the component catalog: " + s.Text);
   }
   try {

@@ -1,5 +1,7 @@
 #include "components/registry_class_lookup.h"
 
+#include "components/outside_components.h"
+#include "platform/late_bound.h"
 #include "platform/registry_machine_reader.h"
 
 namespace z5 {
@@ -25,10 +27,15 @@ const std::vector<std::string>& BuiltinProgIds() {
 }
 
 ComponentFactory::ClassLookup MachineClassLookup(const Machine& machine) {
-  auto reader = std::make_shared<MachineRegistryReader>(machine);
-  return [reader](const std::string& progId) -> std::optional<std::string> {
+  std::shared_ptr<RegistryStore> store = RegistryStore::ForMachine(machine);
+  auto reader = std::make_shared<MachineRegistryReader>(store);
+  return [store, reader](const std::string& progId) -> std::optional<ClassRegistration> {
     // A ProgID is one key name: a path would reach some other key.
     if (progId.empty() || progId.find('\\') != std::string::npos) return std::nullopt;
+    if (store->OpenKey(regroot::kLocalMachine, ClassKeyPath(progId) + "\\CLSID",
+                       regaccess::kQueryValue) == regstatus::kSuccess)
+      return ClassRegistration::Outside(
+          [progId] { return WrapOutsideComponent(progId, CreateComObject(progId)); });
     std::string implementation =
         reader->Read(std::string(kLocalMachineName) + "\\" + ClassKeyPath(progId), "", "");
     if (implementation.empty()) return std::nullopt;

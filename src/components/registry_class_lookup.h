@@ -1,6 +1,10 @@
-// Which component a ProgID creates, from the machine's registry: a ProgID is registered when the
-// key HKEY_LOCAL_MACHINE\SOFTWARE\Classes\<ProgID> exists and its default (unnamed) value names
-// the built-in implementation, which is the ProgID itself.
+// Which component a ProgID creates, from the machine's registry, under the key
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes\<ProgID>:
+// - a key with a sub-key "CLSID" registers an outside class (a COM class): it is created by the
+//   system and called by member name (outside_components.h);
+// - otherwise a default (unnamed) value registers the built-in implementation that it names, which
+//   is the ProgID itself;
+// - anything else (no key, a key without either) leaves the ProgID unregistered.
 #pragma once
 
 #include <string>

@@ -20,12 +20,17 @@ ObjectRef ComponentFactory::Create(const std::string& progId) const {
     if (!object) throw failed("the component could not be created");
     return object;
   }
-  std::optional<std::string> implementation = lookup_ ? lookup_(progId) : std::nullopt;
-  if (!implementation) throw failed("not registered on this machine");
-  auto it = builtins_.find(UCase(*implementation));
-  if (it == builtins_.end())
-    throw failed("registered to \"" + *implementation + "\", which this program does not have");
-  ObjectRef object = it->second();
+  std::optional<ClassRegistration> registration = lookup_ ? lookup_(progId) : std::nullopt;
+  if (!registration) throw failed("not registered on this machine");
+  const Maker* maker = &registration->OutsideMaker;
+  if (!registration->IsOutside()) {
+    auto it = builtins_.find(UCase(registration->Builtin));
+    if (it == builtins_.end())
+      throw failed("registered to \"" + registration->Builtin +
+                   "\", which this program does not have");
+    maker = &it->second;
+  }
+  ObjectRef object = (*maker)();
   if (!object) throw failed("the component could not be created");
   return object;
 }

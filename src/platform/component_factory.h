@@ -1,7 +1,8 @@
 // Creates the platform's outside components by class name (ProgID). A name is created only when
-// the machine's registry has it under HKEY_LOCAL_MACHINE\SOFTWARE\Classes\<ProgID> and names a
-// built-in implementation there; anything else fails with error 429, as an unregistered
-// component fails on the platform. Tests replace a component for the life of a guard object.
+// the machine's registry has it under HKEY_LOCAL_MACHINE\SOFTWARE\Classes\<ProgID>, either naming
+// a built-in implementation there or registering an outside class (a COM class on Windows);
+// anything else fails with error 429, as an unregistered component fails on the platform. Tests
+// replace a component for the life of a guard object.
 #pragma once
 
 #include <functional>
@@ -14,12 +15,30 @@
 
 namespace z5 {
 
+using ComponentMaker = std::function<ObjectRef()>;
+
+// What a ProgID is registered as: a built-in implementation, by its name, or an outside class,
+// created by its maker.
+struct ClassRegistration {
+  ClassRegistration(std::string builtin) : Builtin(std::move(builtin)) {}
+  ClassRegistration(const char* builtin) : Builtin(builtin) {}
+  static ClassRegistration Outside(ComponentMaker maker) {
+    ClassRegistration registration("");
+    registration.OutsideMaker = std::move(maker);
+    return registration;
+  }
+  bool IsOutside() const { return static_cast<bool>(OutsideMaker); }
+  bool operator==(const std::string& builtin) const { return !IsOutside() && Builtin == builtin; }
+
+  std::string Builtin;
+  ComponentMaker OutsideMaker;
+};
+
 class ComponentFactory {
  public:
-  using Maker = std::function<ObjectRef()>;
-  // Answers which built-in implementation a ProgID is registered to, or nothing when the ProgID
-  // is not registered on the machine.
-  using ClassLookup = std::function<std::optional<std::string>(const std::string& progId)>;
+  using Maker = ComponentMaker;
+  // Answers what a ProgID is registered as, or nothing when it is not registered on the machine.
+  using ClassLookup = std::function<std::optional<ClassRegistration>(const std::string& progId)>;
 
   explicit ComponentFactory(ClassLookup lookup = nullptr) : lookup_(std::move(lookup)) {}
 
@@ -28,7 +47,8 @@ class ComponentFactory {
   void AddBuiltin(const std::string& implementation, Maker maker);
 
   // Creates the component registered as `progId`; throws Z5Error 429 ("ActiveX component can't
-  // create object: <ProgID> ...") when it is not registered or its implementation is unknown.
+  // create object: <ProgID> ...") when it is not registered, its implementation is unknown or its
+  // outside class cannot be created.
   ObjectRef Create(const std::string& progId) const;
 
   // Creates and casts to the interface that the caller uses; throws Z5Error 438 when the component

@@ -16,6 +16,8 @@ struct ErrRecord {
   std::string Description;
   std::string HelpFile;
   int32_t HelpContext = 0;
+  // The COM status of an error raised by an outside component (its HRESULT), or 0.
+  int32_t HResult = 0;
 
   void Clear() { *this = ErrRecord{}; }
   bool operator==(const ErrRecord&) const = default;
@@ -25,7 +27,8 @@ struct ErrRecord {
 class Z5Error : public std::runtime_error {
  public:
   Z5Error(int32_t number, std::string source, const std::string& description)
-      : std::runtime_error(description), record_{number, std::move(source), description, {}, 0} {}
+      : std::runtime_error(description),
+        record_{number, std::move(source), description, {}, 0, 0} {}
   explicit Z5Error(ErrRecord record)
       : std::runtime_error(record.Description), record_(std::move(record)) {}
 

@@ -59,5 +59,19 @@ TEST_F(RegistryClassLookup, OnlyARegisteredKeyWithADefaultValueCreates) {
   ExpectNotCreated("..\\Classes\\VXLogin.clsLogin", "not registered");
 }
 
+// A class key with a CLSID sub-key registers a COM class, whatever its default value says; this
+// system has no COM, so it fails to create as a class that is not installed does.
+TEST_F(RegistryClassLookup, AClassKeyWithAClsidIsACOMClass) {
+  ASSERT_EQ(Store().CreateKey(regroot::kLocalMachine, ClassKeyPath("VXLogMsg.Log") + "\\CLSID"), 0);
+  try {
+    factory.Create("VXLogMsg.Log");
+    ADD_FAILURE() << "created";
+  } catch (const Z5Error& e) {
+    EXPECT_EQ(e.Number(), 429);
+    EXPECT_EQ(static_cast<uint32_t>(e.Record().HResult), 0x800401F3u);
+    EXPECT_NE(e.Description().find("VXLogMsg.Log"), std::string::npos) << e.Description();
+  }
+}
+
 }  // namespace
 }  // namespace z5
