@@ -70,6 +70,17 @@ bool Settled(const FILE_NETWORK_OPEN_INFORMATION& info) {
   return now - latest > kSettledNs;
 }
 
+// The stamp's times, size and kind.
+void SetState(HostFileStamp& stamp, int64_t size, LARGE_INTEGER lastWrite, LARGE_INTEGER change,
+              DWORD attributes) {
+  stamp.size = size;
+  stamp.modifiedNs = Nanoseconds(lastWrite);
+  stamp.changedNs = Nanoseconds(change);
+  stamp.coarseTime = lastWrite.QuadPart % 10000000 == 0;
+  stamp.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  stamp.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace
 
 Status StampHostFile(const std::string& hostPath, HostFileStamp& stamp) {
@@ -79,12 +90,8 @@ Status StampHostFile(const std::string& hostPath, HostFileStamp& stamp) {
     // A settled file: its times and size tell its states apart. A file renamed over it, copied
     // over it or written in place since then has newer times. The identity stays 0.
     stamp = HostFileStamp{};
-    stamp.size = byName.EndOfFile.QuadPart;
-    stamp.modifiedNs = Nanoseconds(byName.LastWriteTime);
-    stamp.changedNs = Nanoseconds(byName.ChangeTime);
-    stamp.coarseTime = byName.LastWriteTime.QuadPart % 10000000 == 0;
-    stamp.folder = (byName.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    stamp.readOnly = (byName.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    SetState(stamp, byName.EndOfFile.QuadPart, byName.LastWriteTime, byName.ChangeTime,
+             byName.FileAttributes);
     return Status::Success();
   }
   ScopedHandle h(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
@@ -98,13 +105,10 @@ Status StampHostFile(const std::string& hostPath, HostFileStamp& stamp) {
     return LastWin32Failure("stat", hostPath);
   stamp.volume = info.dwVolumeSerialNumber;
   stamp.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  stamp.size =
-      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  stamp.modifiedNs = Nanoseconds(basic.LastWriteTime);
-  stamp.changedNs = Nanoseconds(basic.ChangeTime);
-  stamp.coarseTime = basic.LastWriteTime.QuadPart % 10000000 == 0;
-  stamp.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  stamp.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  SetState(
+      stamp,
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+      basic.LastWriteTime, basic.ChangeTime, info.dwFileAttributes);
   return Status::Success();
 }
 

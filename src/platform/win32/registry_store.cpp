@@ -121,17 +121,22 @@ int32_t EnumNames(HKEY key, bool subKeys, std::vector<std::string>& names) {
   }
 }
 
-// Copies the key with everything below it that can be read; keys that cannot be opened are
-// left out, as an export by the system leaves them out.
-void CopyKey(HKEY key, RegKey& into, const CodePage& ansi) {
+// Copies the values of `key` that can be read.
+void CopyValues(HKEY key, RegKey& into, const CodePage& ansi) {
   std::vector<std::string> names;
-  if (EnumNames(key, false, names) == 0)
-    for (const std::string& name : names) {
-      RegValue v;
-      v.Name = name;
-      if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
-    }
-  names.clear();
+  if (EnumNames(key, false, names) != 0) return;
+  for (const std::string& name : names) {
+    RegValue v;
+    v.Name = name;
+    if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
+  }
+}
+
+// Copies the key with everything below it that can be read; keys that cannot be opened are
+// left out, as an export by the system leaves them out. Without `ansi`, the keys' names only.
+void CopyKey(HKEY key, RegKey& into, const CodePage* ansi) {
+  if (ansi) CopyValues(key, into, *ansi);
+  std::vector<std::string> names;
   if (EnumNames(key, true, names) != 0) return;
   for (const std::string& name : names) {
     HKEY sub{};
@@ -157,29 +162,10 @@ int32_t ApplyKey(HKEY key, const RegKey& hive, const CodePage& ansi) {
   return 0;
 }
 
-// The names of every key below `key` that can be opened, without their values: what a change
-// may delete.
-void CopyKeyNames(HKEY key, RegKey& into) {
-  std::vector<std::string> names;
-  if (EnumNames(key, true, names) != 0) return;
-  for (const std::string& name : names) {
-    HKEY sub{};
-    if (RegOpenKeyExW(key, Widen(name).c_str(), 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-    CopyKeyNames(sub, into.AddKey(name));
-    RegCloseKey(sub);
-  }
-}
-
 // Reads into `into` the values of `key` and of each of its sub-keys that `written` names and that
 // `into` holds (that exist): the values that a change of those keys may delete or replace.
 void CopyValuesOf(HKEY key, const RegKey& written, RegKey& into, const CodePage& ansi) {
-  std::vector<std::string> names;
-  if (EnumNames(key, false, names) == 0)
-    for (const std::string& name : names) {
-      RegValue v;
-      v.Name = name;
-      if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
-    }
+  CopyValues(key, into, ansi);
   for (const RegKey* sub : written.SubKeys()) {
     RegKey* existing = into.FindKey(sub->Name());
     HKEY child{};
@@ -339,7 +325,7 @@ int32_t RegistryStore::Snapshot(int32_t root, RegKey& hive) const {
   Key key;
   if (int32_t st = key.Open(root, "", KEY_READ)) return st;
   hive = RegKey();
-  CopyKey(key.Get(), hive, impl_->ansi);
+  CopyKey(key.Get(), hive, &impl_->ansi);
   return 0;
 }
 
@@ -352,7 +338,7 @@ int32_t RegistryStore::Update(const std::function<int32_t(RegKey& hive)>& change
   if (int32_t st = change(written)) return st;
   std::lock_guard lock(impl_->guard);
   RegKey before;
-  CopyKeyNames(HKEY_LOCAL_MACHINE, before);
+  CopyKey(HKEY_LOCAL_MACHINE, before, nullptr);  // what the change may delete
   CopyValuesOf(HKEY_LOCAL_MACHINE, written, before, impl_->ansi);
   RegKey after = before;
   if (int32_t st = change(after)) return st;
