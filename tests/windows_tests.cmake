@@ -5,8 +5,7 @@ set(Z5_TEST_SUBSYSTEMS platform services deploy registration driver)
 
 # Whole files, by path below tests/.
 set(Z5_WIN32_LEFT_OUT_FILES
-  # Helpers for the FLTK windows and the console front end under a pseudo-terminal.
-  helpers/ui_script.cpp
+  # A helper that reads the FLTK windows' X selection.
   helpers/x_selection.cpp
   # Fork children and set Linux permission bits; platform/win32/file_services_test covers share
   # modes, locks, crash-safe rewrites and the open append file on Windows.
