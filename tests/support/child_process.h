@@ -24,11 +24,13 @@ class ChildProcess {
   // taken (the system lists it as ended) until the object goes out of scope.
   bool EndsWithin(std::chrono::milliseconds timeout);
   bool Running() { return !EndsWithin(std::chrono::milliseconds(0)); }
-  // The signal that ended the child; 0 while it runs or when it exited by itself.
+  // The signal that ended the child; 0 while it runs or when it exited by itself. Windows has no
+  // signals: a child that ended with another code than 0 counts as killed (9).
   int EndSignal();
 
  private:
   pid_t pid_ = -1;
+  void* process_ = nullptr;  // the process handle, where the system gives one (Windows)
 };
 
 }  // namespace z5::test

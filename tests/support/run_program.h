@@ -19,7 +19,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::map<std::string, std::string>& env = {},
                          const std::string& input = "");
 
-// The path of a binary of this build ("z5machine", "z5pavinstall").
+// The path of a binary of this build ("z5machine", "z5pavinstall"), with the system's suffix for
+// programs (".exe" on Windows).
 std::string BinaryPath(const std::string& name);
 
 }  // namespace z5::test

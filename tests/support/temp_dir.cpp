@@ -1,9 +1,5 @@
 #include "support/temp_dir.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,68 +7,33 @@
 
 namespace z5::test {
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/z5测试-XXXXXX";
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
+namespace {
+
+// Host paths are UTF-8 on every system; a narrow std::filesystem::path would read them in the
+// ANSI code page on Windows.
+std::filesystem::path FsPath(const std::string& hostPath) {
+  return std::filesystem::path(std::u8string(hostPath.begin(), hostPath.end()));
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Restore write bits first so that read-only fixtures can be removed.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::remove_all(path_, ec);
-}
+}  // namespace
 
 void WriteText(const std::string& hostPath, const std::string& content) {
-  std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  std::filesystem::create_directories(FsPath(hostPath).parent_path());
+  std::ofstream out(FsPath(hostPath), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + hostPath);
 }
 
 std::string ReadText(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
+  std::ifstream in(FsPath(hostPath), std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-bool HostExists(const std::string& hostPath) { return access(hostPath.c_str(), F_OK) == 0; }
-
-}  // namespace z5::test
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-namespace z5::test {
-
-int RunUnprivileged(const std::function<int()>& body) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(98);
-    }
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-void OpenToAll(const std::string& hostPath) {
-  std::filesystem::path p(hostPath);
-  while (!p.empty() && p != p.root_path()) {
-    struct stat st {};
-    if (stat(p.c_str(), &st) == 0)
-      chmod(p.c_str(), (st.st_mode & 07777) | (S_ISDIR(st.st_mode) ? 0005 : 0004));
-    p = p.parent_path();
-  }
+bool HostExists(const std::string& hostPath) {
+  std::error_code ec;
+  return std::filesystem::exists(FsPath(hostPath), ec);
 }
 
 }  // namespace z5::test

@@ -1,5 +1,5 @@
-// A unique temporary folder whose name holds a non-ASCII part, removed with everything in it when
-// the object goes out of scope.
+// A unique temporary folder (its name holds a non-ASCII part on Linux; an ASCII one on Windows, see
+// support/win32/temp_dir.cpp), removed with everything in it when the object goes out of scope.
 #pragma once
 
 #include <functional>

@@ -276,23 +276,37 @@ int Descriptor(HANDLE h) {
 
 }  // namespace
 
+// Windows: the file is opened only while this object appends to it under the lock, and its
+// handles share deletion. A file that a handle holds cannot be replaced (MoveFileExW over it
+// fails), so a file kept open for the whole run would refuse another run's crash-safe rewrite;
+// between appends it is open to every writer, and the identity and size taken at Open tell
+// whether one came.
 HostAppendFile::~HostAppendFile() {
   if (fd_ >= 0) _close(fd_);
   if (lockFd_ >= 0) _close(lockFd_);
 }
 
+namespace {
+
+HANDLE OpenForAppend(const std::string& hostPath) {
+  return CreateFileW(Widen(hostPath).c_str(), GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE Handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
 // The file is opened for writing, not for appending only, so that a failed write can be cut
 // back; each write goes to the end under the lock.
 bool HostAppendFile::Open(const std::string& hostPath) {
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  fd_ = Descriptor(CreateFileW(Widen(hostPath).c_str(), GENERIC_WRITE, share, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ScopedHandle file(OpenForAppend(hostPath));
   lockFd_ = Descriptor(CreateFileW(Widen(hostPath + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                   share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
-  if (fd_ < 0 || lockFd_ < 0 ||
-      !GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info))
-    return false;
+  if (!file.Valid() || lockFd_ < 0 || !GetFileInformationByHandle(file.Get(), &info)) return false;
   path_ = hostPath;
   volume_ = info.dwVolumeSerialNumber;
   id_ = FileIndex(info);
@@ -302,13 +316,15 @@ bool HostAppendFile::Open(const std::string& hostPath) {
 
 bool HostAppendFile::Lock() {
   OVERLAPPED whole{};
-  return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(lockFd_)), LOCKFILE_EXCLUSIVE_LOCK, 0,
-                    MAXDWORD, MAXDWORD, &whole) != 0;
+  return LockFileEx(Handle(lockFd_), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
 void HostAppendFile::Unlock() {
+  // Closed before the lock is given back: the next holder may rename a new file over it.
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
   OVERLAPPED whole{};
-  UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(lockFd_)), 0, MAXDWORD, MAXDWORD, &whole);
+  UnlockFileEx(Handle(lockFd_), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
 bool HostAppendFile::Unchanged() const {
@@ -319,8 +335,28 @@ bool HostAppendFile::Unchanged() const {
          FileSize(info) == size_ && !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
 }
 
+namespace {
+
+// A descriptor of the file at `hostPath` when it is still the file of that volume and index;
+// -1 otherwise.
+int OpenSameFile(const std::string& hostPath, uint64_t volume, uint64_t id) {
+  HANDLE h = OpenForAppend(hostPath);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (h != INVALID_HANDLE_VALUE && (!GetFileInformationByHandle(h, &info) ||
+                                    info.dwVolumeSerialNumber != volume || FileIndex(info) != id)) {
+    CloseHandle(h);
+    return -1;
+  }
+  return Descriptor(h);
+}
+
+}  // namespace
+
+// Called under the lock after Unchanged: the file stays open until Unlock, for a CutBack.
 Status HostAppendFile::Write(std::string_view content) {
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (fd_ < 0) fd_ = OpenSameFile(path_, volume_, id_);
+  if (fd_ < 0) return LastWin32Failure("write", path_);
+  HANDLE h = Handle(fd_);
   LARGE_INTEGER end{};
   if (!SetFilePointerEx(h, end, nullptr, FILE_END)) return LastWin32Failure("write", path_);
   Status s = WriteAll(h, content, path_);
@@ -329,16 +365,24 @@ Status HostAppendFile::Write(std::string_view content) {
 }
 
 bool HostAppendFile::CutBack() {
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  int fd = fd_ >= 0 ? fd_ : OpenSameFile(path_, volume_, id_);
+  if (fd < 0) return false;
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(size_);
-  return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  bool cut = SetFilePointerEx(Handle(fd), at, nullptr, FILE_BEGIN) && SetEndOfFile(Handle(fd));
+  if (fd != fd_) _close(fd);
+  return cut;
 }
 
+// Flushing a file writes all of its cached data, whichever handle wrote it. A file that another
+// writer has replaced since needs no flush: its replacement was flushed before the rename.
 Status HostAppendFile::Flush() {
-  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_))))
-    return LastWin32Failure("flush", path_);
-  return Status::Success();
+  int fd = fd_ >= 0 ? fd_ : OpenSameFile(path_, volume_, id_);
+  if (fd < 0) return Status::Success();
+  bool flushed = FlushFileBuffers(Handle(fd));
+  DWORD error = GetLastError();
+  if (fd != fd_) _close(fd);
+  return flushed ? Status::Success() : Win32Failure("flush", path_, error);
 }
 
 // Devices and pipes answer by their handle's type; the rest by the attributes of what a link

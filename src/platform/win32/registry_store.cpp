@@ -121,17 +121,22 @@ int32_t EnumNames(HKEY key, bool subKeys, std::vector<std::string>& names) {
   }
 }
 
-// Copies the key with everything below it that can be read; keys that cannot be opened are
-// left out, as an export by the system leaves them out.
-void CopyKey(HKEY key, RegKey& into, const CodePage& ansi) {
+// Copies the values of `key` that can be read.
+void CopyValues(HKEY key, RegKey& into, const CodePage& ansi) {
   std::vector<std::string> names;
-  if (EnumNames(key, false, names) == 0)
-    for (const std::string& name : names) {
-      RegValue v;
-      v.Name = name;
-      if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
-    }
-  names.clear();
+  if (EnumNames(key, false, names) != 0) return;
+  for (const std::string& name : names) {
+    RegValue v;
+    v.Name = name;
+    if (ReadValue(key, Widen(name), v, ansi) == 0) into.SetValue(std::move(v));
+  }
+}
+
+// Copies the key with everything below it that can be read; keys that cannot be opened are
+// left out, as an export by the system leaves them out. Without `ansi`, the keys' names only.
+void CopyKey(HKEY key, RegKey& into, const CodePage* ansi) {
+  if (ansi) CopyValues(key, into, *ansi);
+  std::vector<std::string> names;
   if (EnumNames(key, true, names) != 0) return;
   for (const std::string& name : names) {
     HKEY sub{};
@@ -151,6 +156,73 @@ int32_t ApplyKey(HKEY key, const RegKey& hive, const CodePage& ansi) {
                                  KEY_READ | KEY_WRITE, nullptr, &child, nullptr);
     if (st != ERROR_SUCCESS) return st;
     st = ApplyKey(child, *sub, ansi);
+    RegCloseKey(child);
+    if (st != ERROR_SUCCESS) return st;
+  }
+  return 0;
+}
+
+// Reads into `into` the values of `key` and of each of its sub-keys that `written` names and that
+// `into` holds (that exist): the values that a change of those keys may delete or replace.
+void CopyValuesOf(HKEY key, const RegKey& written, RegKey& into, const CodePage& ansi) {
+  CopyValues(key, into, ansi);
+  for (const RegKey* sub : written.SubKeys()) {
+    RegKey* existing = into.FindKey(sub->Name());
+    HKEY child{};
+    if (!existing ||
+        RegOpenKeyExW(key, Widen(sub->Name()).c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS)
+      continue;
+    CopyValuesOf(child, *sub, *existing, ansi);
+    RegCloseKey(child);
+  }
+}
+
+bool SameTree(const RegKey& a, const RegKey& b) {
+  if (a.Values().size() != b.Values().size() || a.SubKeyCount() != b.SubKeyCount()) return false;
+  for (const RegValue& v : a.Values()) {
+    const RegValue* other = b.FindValue(v.Name);
+    if (!other || !(*other == v)) return false;
+  }
+  for (const RegKey* sub : a.SubKeys()) {
+    const RegKey* other = b.FindKey(sub->Name());
+    if (!other || !SameTree(*sub, *other)) return false;
+  }
+  return true;
+}
+
+// Deletes the sub-key `path` of `key` with everything below it. RegDeleteTreeW deletes the key
+// itself too (Wine) or only what is below it (older systems): the key is then deleted alone.
+int32_t DeleteKeyTree(HKEY key, const std::wstring& path) {
+  if (LSTATUS st = RegDeleteTreeW(key, path.c_str()); st != ERROR_SUCCESS) return st;
+  LSTATUS st = RegDeleteKeyW(key, path.c_str());
+  return st == ERROR_FILE_NOT_FOUND ? 0 : st;
+}
+
+// Makes the system's `key`, which `before` describes, what `after` describes: keys and values
+// that `after` lacks are deleted, the others written where they differ. Only the parts that
+// differ are opened.
+int32_t ApplyChanges(HKEY key, const RegKey& before, const RegKey& after, const CodePage& ansi) {
+  for (const RegKey* old : before.SubKeys())
+    if (!after.FindKey(old->Name()))
+      if (int32_t st = DeleteKeyTree(key, Widen(old->Name()))) return st;
+  for (const RegValue& old : before.Values())
+    if (!after.FindValue(old.Name))
+      if (LSTATUS st = RegDeleteValueW(key, Widen(old.Name).c_str());
+          st != ERROR_SUCCESS && st != ERROR_FILE_NOT_FOUND)
+        return st;
+  for (const RegValue& v : after.Values()) {
+    const RegValue* old = before.FindValue(v.Name);
+    if (!old || !(*old == v))
+      if (int32_t st = WriteValue(key, v, ansi)) return st;
+  }
+  for (const RegKey* sub : after.SubKeys()) {
+    const RegKey* old = before.FindKey(sub->Name());
+    if (old && SameTree(*old, *sub)) continue;
+    HKEY child{};
+    LSTATUS st = RegCreateKeyExW(key, Widen(sub->Name()).c_str(), 0, nullptr, 0,
+                                 KEY_READ | KEY_WRITE, nullptr, &child, nullptr);
+    if (st != ERROR_SUCCESS) return st;
+    st = old ? ApplyChanges(child, *old, *sub, ansi) : ApplyKey(child, *sub, ansi);
     RegCloseKey(child);
     if (st != ERROR_SUCCESS) return st;
   }
@@ -210,8 +282,7 @@ int32_t RegistryStore::DeleteTree(int32_t root, std::string_view path) {
   if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
   std::wstring wpath;
   if (int32_t st = WidePath(path, wpath)) return st;
-  if (LSTATUS st = RegDeleteTreeW(rootKey, wpath.c_str()); st != ERROR_SUCCESS) return st;
-  return RegDeleteKeyW(rootKey, wpath.c_str());
+  return DeleteKeyTree(rootKey, wpath);
 }
 
 int32_t RegistryStore::QueryValue(int32_t root, std::string_view path, std::string_view name,
@@ -254,17 +325,24 @@ int32_t RegistryStore::Snapshot(int32_t root, RegKey& hive) const {
   Key key;
   if (int32_t st = key.Open(root, "", KEY_READ)) return st;
   hive = RegKey();
-  CopyKey(key.Get(), hive, impl_->ansi);
+  CopyKey(key.Get(), hive, &impl_->ansi);
   return 0;
 }
 
-// The system's registry is not one file that could be read and written whole: `change` starts
-// from an empty hive, and the keys and values it adds are written into HKEY_LOCAL_MACHINE.
+// The system's registry is not one file that could be read and written whole. `change` runs
+// first on an empty hive, which shows the keys it writes; then on the registry's tree of key names
+// with the values of those keys, which shows also what it deletes (".reg" files delete keys and
+// values); the difference is written into HKEY_LOCAL_MACHINE.
 int32_t RegistryStore::Update(const std::function<int32_t(RegKey& hive)>& change) {
-  RegKey hive;
-  if (int32_t st = change(hive)) return st;
+  RegKey written;
+  if (int32_t st = change(written)) return st;
   std::lock_guard lock(impl_->guard);
-  int32_t st = ApplyKey(HKEY_LOCAL_MACHINE, hive, impl_->ansi);
+  RegKey before;
+  CopyKey(HKEY_LOCAL_MACHINE, before, nullptr);  // what the change may delete
+  CopyValuesOf(HKEY_LOCAL_MACHINE, written, before, impl_->ansi);
+  RegKey after = before;
+  if (int32_t st = change(after)) return st;
+  int32_t st = ApplyChanges(HKEY_LOCAL_MACHINE, before, after, impl_->ansi);
   impl_->lastWriteProblem = st ? Win32ErrorText(static_cast<DWORD>(st)) : "";
   return st;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host_files.h"
+#include "platform/profile_store.h"
 
 // The class's member names, not the system's A/W macros of the same names.
 #undef CopyFile
@@ -148,6 +149,27 @@ TEST_F(FileServices, AppendFileSeesOtherWritersAndCutsBack) {
   std::string text;
   ASSERT_TRUE(ReadHostFile(path, text));
   EXPECT_EQ(text, "[S]\r\na=1\r\n");
+}
+
+// Two writers of one install log: the one that keeps it open for appending its steps does not
+// keep the other from rewriting it (a new file renamed over it), and its next step goes into the
+// new file, after what the other wrote.
+TEST_F(FileServices, AnInstallLogOpenForAppendingCanBeRewritten) {
+  std::string path = Path("install.log");
+  ASSERT_TRUE(WriteHostFileAtomic(path, "[Old]\r\nA=1\r\n[Run]\r\nStep 1=x\r\n"));
+  CodePage cp(936);
+  ProfileStore appender, rewriter;
+  ASSERT_TRUE(appender.AppendKey(path, cp, "Run", "Step 2", "y"));
+  ASSERT_TRUE(appender.AppendKey(path, cp, "Run", "Step 3", "z"));  // through the open file
+  Status rewrite = rewriter.WriteString(path, cp, "Old", "A", "2");
+  EXPECT_TRUE(rewrite) << rewrite.Text;
+  ASSERT_TRUE(appender.AppendKey(path, cp, "Run", "Step 4", "w"));
+  ASSERT_TRUE(appender.AppendKey(path, cp, "Run", "Step 5", "v"));
+  EXPECT_TRUE(appender.Flush(path, true));
+  std::string text;
+  ASSERT_TRUE(ReadHostFile(path, text));
+  EXPECT_EQ(text, std::string("[Old]\r\nA=") + (rewrite ? "2" : "1") +
+                      "\r\n[Run]\r\nStep 1=x\r\nStep 2=y\r\nStep 3=z\r\nStep 4=w\r\nStep 5=v\r\n");
 }
 
 TEST_F(FileServices, FileKindsAndRealPaths) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cls_registry.h"
+#include "platform/registry_file.h"
 
 namespace z5 {
 namespace {
@@ -74,6 +75,50 @@ TEST_F(SystemRegistry, StatusNumbersAreTheSystemsOwn) {
   EXPECT_EQ(names, std::vector<std::string>{"Child"});
   EXPECT_EQ(store_.DeleteKey(regroot::kLocalMachine, Key("Child\\Grandchild")), 0);
   EXPECT_EQ(store_.DeleteKey(regroot::kLocalMachine, Key("Child")), 0);
+}
+
+// An imported .reg file's deletions reach the system's registry: a key with everything below it,
+// a key deleted and made again (only what the file gives it), and a single value.
+TEST_F(SystemRegistry, ImportedDeletionsApply) {
+  const CodePage& ansi = store_.Ansi();
+  constexpr int32_t hklm = regroot::kLocalMachine;
+  for (const char* key : {"Gone\\Deep", "Kept", "Again\\Sub"})
+    ASSERT_EQ(store_.CreateKey(hklm, Key(key)), 0);
+  ASSERT_EQ(store_.SetValue(hklm, Key("Gone\\Deep"), DwordValue("D", 1)), 0);
+  ASSERT_EQ(store_.SetValue(hklm, Key("Kept"), TextValue("Old", regtype::kSz, "o", ansi)), 0);
+  ASSERT_EQ(store_.SetValue(hklm, Key("Kept"), TextValue("Stay", regtype::kSz, "s", ansi)), 0);
+  ASSERT_EQ(store_.SetValue(hklm, Key("Again"), DwordValue("Stale", 2)), 0);
+
+  const std::string root = "HKEY_LOCAL_MACHINE\\" + Key();
+  std::string text = "REGEDIT4\r\n\r\n[-" + root + "\\Gone]\r\n\r\n[" + root +
+                     "\\Kept]\r\n\"Old\"=-\r\n\"New\"=\"n\"\r\n\r\n[-" + root +
+                     "\\Again]\r\n\r\n[" + root + "\\Again]\r\n\"Fresh\"=dword:00000003\r\n";
+  std::vector<RegFileEntry> entries;
+  RegFileProblem problem;
+  ASSERT_TRUE(ParseRegFile(text, ansi, entries, problem)) << problem.Text();
+  ASSERT_EQ(store_.Update([&](RegKey& hive) {
+    ApplyRegFile(entries, hive);
+    return 0;
+  }),
+            0);
+
+  EXPECT_EQ(store_.OpenKey(hklm, Key("Gone"), regaccess::kQueryValue), 2);
+  std::vector<std::string> names;
+  ASSERT_EQ(store_.ValueNames(hklm, Key("Kept"), names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"New", "Stay"}));
+  names.clear();
+  ASSERT_EQ(store_.ValueNames(hklm, Key("Again"), names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"Fresh"});
+  names.clear();
+  ASSERT_EQ(store_.SubKeyNames(hklm, Key("Again"), names), 0);
+  EXPECT_TRUE(names.empty());
+  RegValue v;
+  ASSERT_EQ(store_.QueryValue(hklm, Key("Again"), "Fresh", v), 0);
+  EXPECT_EQ(v, DwordValue("Fresh", 3));
+  // Deleting a key with everything below it succeeds once, then finds nothing.
+  EXPECT_EQ(store_.DeleteTree(hklm, Key("Again")), 0);
+  EXPECT_EQ(store_.DeleteTree(hklm, Key("Again")), 2);
 }
 
 TEST_F(SystemRegistry, RegistryObjectReadsWhatTheSystemHolds) {

@@ -1,0 +1,90 @@
+# The Windows build of the tests: which test programs it makes, and what it leaves out of them,
+# each with its reason. Wine lacks the COM+ catalogs, other users, Linux processes, pseudo-terminals
+# and X windows; the Windows programs work on the host itself, not on a machine folder.
+set(Z5_TEST_SUBSYSTEMS platform services deploy registration driver)
+
+# Whole files, by path below tests/.
+set(Z5_WIN32_LEFT_OUT_FILES
+  # A helper that reads the FLTK windows' X selection.
+  helpers/x_selection.cpp
+  # Fork children and set Linux permission bits; platform/win32/file_services_test covers share
+  # modes, locks, crash-safe rewrites and the open append file on Windows.
+  platform/file_system_test.cpp
+  platform/host_files_test.cpp
+  platform/profile_store_test.cpp
+  # The machine folder's hive file with forked writers and another user; on Windows the registry
+  # is the system's own (platform/win32/registry_store_test).
+  platform/registry_store_test.cpp
+  # Forks a second session process.
+  services/mmts_session_test.cpp
+  # Linux file calls (pread, utimensat, flock) / symbolic links and FIFOs made with Linux calls.
+  deploy/cls_file_copy_test.cpp
+  deploy/cls_file_failures_test.cpp
+  # Ends Linux processes and runs the killer as another user; platform/win32/process_list_test
+  # tests both Win32 ways against copies of the sleeper.
+  registration/mod_kill_process_test.cpp
+  # Runs the killer as another user (geteuid).
+  registration/mod_z5_install_test.cpp
+  # Stand on a machine in a folder of their own: its drive map (C:\Z5, C:\PKG, the account set
+  # C:\ACCT\TEST.DB), the facts of its machine.ini, its own hive. On Windows the machine is the
+  # host, so under Wine they would read the prefix's real facts and share its C: drive and registry
+  # between tests. They wait for a Windows stand-in of the test machine.
+  platform/cls_ini_test.cpp
+  platform/cls_registry_test.cpp
+  platform/machine_test.cpp
+  platform/registry_class_lookup_test.cpp
+  platform/windows_info_test.cpp
+  services/save_pack_test.cpp
+  deploy/cls_file_component_test.cpp
+  deploy/cls_file_entry_test.cpp
+  deploy/cls_file_install_test.cpp
+  driver/install_list_test.cpp
+  driver/install_log_test.cpp
+  driver/mod_main_test.cpp
+  driver/product_discovery_test.cpp
+  registration/com_pack_name_test.cpp
+  # The same, and they run the installer on such a machine (Z5_MACHINE, symbolic links to it).
+  driver/demo_package_e2e_test.cpp
+  driver/entry_outcomes_e2e_test.cpp
+  driver/product_machine_e2e_test.cpp
+  driver/run_report_e2e_test.cpp
+  driver/z5pavinstall_test.cpp
+  # The FLTK windows under an X server.
+  driver/z5pavinstall_window_test.cpp
+)
+list(TRANSFORM Z5_WIN32_LEFT_OUT_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE Z5_WIN32_LEFT_OUT)
+
+# Single tests, by gtest name (patterns allowed), per test program.
+set(Z5_WIN32_TESTS_LEFT_OUT_platform
+  # Needs a user who cannot write the hive; Wine runs every program as an administrator.
+  IsAdministrator.FalseForAUserWhoCannotWriteTheHive
+)
+set(Z5_WIN32_TESTS_LEFT_OUT_services
+  # Run the Linux gettext tools on the catalogs, which are the same files on both systems.
+  CatalogTest.EveryCatalogCompilesWithNoUntranslatedOrFuzzyMessage
+  CatalogTest.TheTemplateHoldsExactlyTheTextsOfTheCode
+)
+
+# The native windows, on a private X server under Wine; their pictures stay in ui-screenshots.
+file(GLOB Z5_WIN32_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/*_test.cpp)
+add_executable(z5_ui_windows_tests ${Z5_WIN32_UI_TESTS})
+target_link_libraries(z5_ui_windows_tests PRIVATE z5core GTest::gtest_main version)
+add_dependencies(z5_ui_windows_tests z5pavinstall z5machine)
+add_test(NAME ui_native_windows
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/run-with-display.sh ${CMAKE_BINARY_DIR}/wine-x
+                 ${CMAKE_BINARY_DIR}/ui-screenshots $<TARGET_FILE:z5_ui_windows_tests>)
+set_tests_properties(ui_native_windows PROPERTIES TIMEOUT 600)
+# The console front end on a pseudo-terminal under Wine, driven through the script helper (built
+# with the other helpers).
+add_test(NAME ui_console_terminal
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/console_terminal_test.py
+                 ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine
+                 ${Z5_WIN_STAGING}/bin $<TARGET_FILE:ui_script>)
+set_tests_properties(ui_console_terminal PROPERTIES TIMEOUT 600)
+
+# The COM bridge and the component adapters over it, against the system's own late-bound objects
+# and against fake dispatch objects (Windows only: Linux has no COM).
+file(GLOB Z5_COM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/com/*_test.cpp)
+add_executable(z5_com_tests ${Z5_COM_TESTS})
+target_link_libraries(z5_com_tests PRIVATE z5core GTest::gtest_main)
+gtest_discover_tests(z5_com_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
