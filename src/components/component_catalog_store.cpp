@@ -97,7 +97,7 @@ std::vector<CatalogPackage> ComponentCatalogStore::Load() const {
   std::string text;
   Status s = ReadHostFile(hostPath_, text);
   if (!s) {
-    if (s.Errno == ENOENT) return {};
+    if ((s.Win32 == 2 || s.Win32 == 3) && s.Errno != ENOTDIR) return {};  // no catalog yet
     throw Refused(s.ErrNumber(), "cannot read the component catalog: " + s.Text);
   }
   try {
