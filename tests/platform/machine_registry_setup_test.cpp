@@ -44,9 +44,10 @@ TEST(MachineRegistrySetup, AddsWhatIsMissingAndKeepsTheKeysThatAreThere) {
       << "a key that is there is the system's whole";
   EXPECT_EQ(read(ClassKeyPath("ComAdmin.COMAdminCatalog"), ""), "COM+ administration catalog");
   EXPECT_EQ(read("SOFTWARE\\VORANTE\\VXLogMsg", kTraceSwitchValue), "1");
-  for (const std::string& progId : BuiltinProgIds())
-    if (progId != "ComAdmin.COMAdminCatalog")
-      EXPECT_EQ(read(ClassKeyPath(progId), ""), progId) << progId;
+  for (const std::string& progId : BuiltinProgIds()) {
+    if (progId == "ComAdmin.COMAdminCatalog") continue;
+    EXPECT_EQ(read(ClassKeyPath(progId), ""), progId);
+  }
 
   // On a fresh machine everything is written.
   test::TestMachine fresh;
