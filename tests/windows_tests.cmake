@@ -88,3 +88,10 @@ file(GLOB Z5_COM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/com/*_test.
 add_executable(z5_com_tests ${Z5_COM_TESTS})
 target_link_libraries(z5_com_tests PRIVATE z5core GTest::gtest_main)
 gtest_discover_tests(z5_com_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# The programs end to end on the host: z5machine init --demo, the demo package installed by a copy
+# of the installer in its folder, the records and the product's keys.
+add_test(NAME demo_install_e2e
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/win32/demo_install_e2e.sh
+                 ${CMAKE_BINARY_DIR}/wine ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
+set_tests_properties(demo_install_e2e PROPERTIES TIMEOUT 300)

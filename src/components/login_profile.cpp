@@ -56,17 +56,31 @@ Status WriteLoginProfile(const std::string& machineRoot,
     if (key.find_first_of("=[]\r\n") != std::string::npos ||
         value.find_first_of("\r\n") != std::string::npos)
       return Status::Failure(87, "the login profile cannot hold \"" + key + "\" with that value");
+  const std::string path = Machine::LoginFileOf(machineRoot);
+  const std::string fileName = path.substr(path.find_last_of("\\/") + 1);
   for (const auto& [key, value] : changes)
     if (key == "PropsString" && PropsHoldPassword(value))
       return Status::Failure(
           87,
           "the login properties string holds a password (password=), which every user of the "
-          "machine could read in machine.ini: give it in the ~/.pgpass file of the users who "
-          "install (or in the file that PGPASSFILE names) instead");
-  std::string path = machineRoot + "/machine.ini";
+          "machine could read in " +
+              fileName +
+              ": give it in the PostgreSQL password file of the users who install (~/.pgpass, "
+              "on Windows %APPDATA%\\postgresql\\pgpass.conf, or the file that PGPASSFILE "
+              "names) instead");
   HostFileLock lock(path);
   std::string text;
-  if (Status s = ReadHostFile(path, text); !s) return s;
+  if (Status s = ReadHostFile(path, text); !s) {
+    // On Windows the login profile is a file of its own, which the first change makes.
+    if (!(Machine::IsHost() && (s.Win32 == 2 || s.Win32 == 3))) return s;
+    text.clear();
+  }
+  // The file keeps its line ends: CRLF where its first line has one (a file made or edited on
+  // Windows), LF otherwise.
+  const size_t firstBreak = text.find('\n');
+  const bool crlf = firstBreak == std::string::npos
+                        ? Machine::IsHost()
+                        : firstBreak > 0 && text[firstBreak - 1] == '\r';
 
   std::vector<std::string> lines = Split(text, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -116,7 +130,7 @@ Status WriteLoginProfile(const std::string& machineRoot,
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(sectionEnd), added.begin(), added.end());
 
   std::string result;
-  for (const auto& l : out) result += l + "\n";
+  for (const auto& l : out) result += l + (crlf ? "\r\n" : "\n");
   return WriteHostFileAtomic(path, result);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host_access.h"
 #include "platform/host_files.h"
 #include "platform/program_location.h"
 #include "platform/text.h"
@@ -18,10 +19,39 @@ std::string CatalogLocale(const std::string& languageId) {
   return "";
 }
 
+namespace {
+
+constexpr char kCatalogFolderName[] = "locale";
+
+// The catalogs that come with the program: $Z5_LOCALE_DIR, or "locale" beside it.
+std::filesystem::path ProgramCatalogs() {
+  if (const char* dir = std::getenv("Z5_LOCALE_DIR"); dir && *dir) return HostFsPath(dir);
+  std::string program = RunningProgramPath();
+  if (program.empty()) return kCatalogFolderName;
+  return HostFsPath(HostDirName(program)) / kCatalogFolderName;
+}
+
+}  // namespace
+
 std::string DefaultCatalogFolder() {
   if (const char* dir = std::getenv("Z5_LOCALE_DIR"); dir && *dir) return dir;
-  std::string program = RunningProgramPath();
-  return program.empty() ? std::string("locale") : HostDirName(program) + "/locale";
+  std::filesystem::path beside = ProgramCatalogs();
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return HostPathText(beside);
+  return HostPathText(HostFsPath(Machine::DefaultRoot()) / kCatalogFolderName);
+}
+
+Status CopyCatalogsToMachine(const Machine& machine) {
+  namespace fs = std::filesystem;
+  const fs::path from = ProgramCatalogs();
+  const fs::path to = HostFsPath(machine.HostFile(kCatalogFolderName));
+  std::error_code ec;
+  if (!fs::is_directory(from, ec) || fs::equivalent(from, to, ec)) return Status::Success();
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    return Status::Failure(82, "copy the catalogs " + HostPathText(from) + " to " +
+                                   HostPathText(to) + ": " + ec.message());
+  return Status::Success();
 }
 
 void Loader::SetResFileBaseName(const std::string& name) {

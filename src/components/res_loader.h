@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/error.h"
+#include "platform/machine.h"
 #include "platform/variant.h"
 
 namespace z5 {
@@ -46,8 +48,14 @@ class Loader : public Object, public IResLoader {
 // "zh_TW.UTF-8"), or "" for the base language and for codes without catalogs.
 std::string CatalogLocale(const std::string& languageId);
 
-// Where the catalogs are: $Z5_LOCALE_DIR when set, otherwise the folder "locale" beside the
-// running program (where the build and the installation put them).
+// Where the catalogs are: $Z5_LOCALE_DIR when set; otherwise the folder "locale" beside the
+// running program (where the build and the installation put them) when it is there; otherwise
+// "locale" in the program's data folder (Machine::DefaultRoot()), where z5machine init on Windows
+// copies them, so that a copy of the installer in a package folder finds them too.
 std::string DefaultCatalogFolder();
+
+// Copies the catalogs beside the running program (or of $Z5_LOCALE_DIR) into "locale" of the
+// machine's folder, replacing older copies; success with nothing to do when there are none.
+Status CopyCatalogsToMachine(const Machine& machine);
 
 }  // namespace z5

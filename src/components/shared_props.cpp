@@ -96,6 +96,8 @@ std::string SharedPropsStorePath(const Machine& machine) {
 
 Status PrepareSharedPropsStore(const Machine& machine) {
   std::string folder = HostDirName(SharedPropsStorePath(machine));
+  // On Windows the program's data folder is made by the first run that needs it.
+  if (Status s = MakeHostFolder(machine.Root(), HostAccess::kOwnerWrites); !s) return s;
   if (Status s = MakeHostFolder(folder, HostAccess::kEveryoneWrites); !s) return s;
   // A folder that this user made earlier with other rights is opened to every user.
   return ShareHostPath(folder, HostAccess::kEveryoneWrites);

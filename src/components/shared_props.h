@@ -1,6 +1,7 @@
 // The shared-properties component "PropsMgr.ShareProps": named values per process id, which the
 // platform's programs publish for each other. Plain values live in a SQLite store in the machine
-// folder (shared/props.db) that every user of the machine can write and every process can read;
+// folder (shared/props.db; on Windows %ProgramData%\Z5PAV\shared\props.db) that every user of
+// the machine can write and every process can read;
 // object values are references that only the process that stored them can get back.
 #pragma once
 

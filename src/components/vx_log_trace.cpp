@@ -42,22 +42,21 @@ bool VXLogMsgTraceFile::SwitchedOn(const RegistryReader& registry) {
   return !value.empty() && value != "0" && std::atol(value.c_str()) != 0;
 }
 
+Status PrepareTraceFolder(const Machine& machine) {
+  if (Status s = MakeHostFolder(machine.Root(), HostAccess::kOwnerWrites); !s) return s;
+  return MakeHostFolder(machine.HostFile(kTraceFolder), HostAccess::kEveryoneAddsFiles);
+}
+
 VXLogMsgTraceFile::VXLogMsgTraceFile(const Machine& machine, const RegistryReader& registry) {
   if (!SwitchedOn(registry)) return;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Every user's run writes its scopes here.
-  if (fs::create_directory(HostFsPath(machine.HostFile(kTraceFolder)), ec))
-    fs::permissions(HostFsPath(machine.HostFile(kTraceFolder)),
-                    fs::perms::all | fs::perms::sticky_bit, ec);
+  // No trace folder means no trace: the run goes on without one.
+  if (!PrepareTraceFolder(machine)) return;
   std::string path = machine.HostFile(kTraceFile);
-  bool existed = fs::exists(HostFsPath(path), ec);
+  std::error_code ec;
+  bool existed = std::filesystem::exists(HostFsPath(path), ec);
   file_ = OpenHostFileForAppend(path);
-  if (file_ && !existed)
-    fs::permissions(HostFsPath(path),
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                        fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
-                    ec);
+  // The run that made the file opens it to every user's later runs.
+  if (file_ && !existed) ShareHostPath(path, HostAccess::kEveryoneWrites);
 }
 
 VXLogMsgTraceFile::~VXLogMsgTraceFile() {

@@ -1,7 +1,8 @@
 // The built-in "VXLogMsg.Log": procedure scopes with their durations, one line per start and per
-// end, appended to the machine's trace file trace/VXLogMsg.log. It is enabled when the
-// environment variable Z5_TRACE is 1, or, when Z5_TRACE is not set, when the registry value
-// HKEY_LOCAL_MACHINE\SOFTWARE\VORANTE\VXLogMsg "Trace" is a number other than 0. Z5_TRACE=0
+// end, appended to the machine's trace file trace/VXLogMsg.log (on Windows
+// %ProgramData%\Z5PAV\trace\VXLogMsg.log), which every user of the machine writes. It is enabled
+// when the environment variable Z5_TRACE is 1, or, when Z5_TRACE is not set, when the registry
+// value HKEY_LOCAL_MACHINE\SOFTWARE\VORANTE\VXLogMsg "Trace" is a number other than 0. Z5_TRACE=0
 // turns it off whatever the registry says.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include "components/vx_log.h"
 #include "platform/component_factory.h"
+#include "platform/error.h"
 #include "platform/machine.h"
 #include "platform/registry_reader.h"
 #include "platform/variant.h"
@@ -48,6 +50,10 @@ class VXLogMsgTraceFile : public Object, public VXLogMsgLog {
   int32_t lastHandle_ = 0;
   std::map<int32_t, Scope> open_;
 };
+
+// Makes the machine's trace folder, where every user's run adds its lines to the one trace file
+// (on Windows the program's data folder is made first when it is missing).
+Status PrepareTraceFolder(const Machine& machine);
 
 // Makes "VXLogMsg.Log" available to the factory (it is created only where the machine's
 // registry registers it).

@@ -1,9 +1,11 @@
 #include "driver/demo_product.h"
 
+#include "components/login_profile.h"
 #include "platform/cls_ini.h"
 #include "platform/cls_registry.h"
 #include "platform/file_system.h"
 #include "platform/profile_store.h"
+#include "platform/registry_store.h"
 
 namespace z5 {
 
@@ -71,6 +73,22 @@ std::optional<ProductSpec> ParseProductSpec(const std::string& text, std::string
 }
 
 std::string MiddlewareKey(const std::string& edition) { return PartKey(kProductParts[0], edition); }
+
+Status CheckNoProduct(const Machine& machine) {
+  auto store = RegistryStore::ForMachine(machine);
+  for (const ProductPart& part : kProductParts)
+    if (store->OpenKey(regroot::kLocalMachine, part.key, regaccess::kQueryValue) == 0)
+      return Status::Failure(183,
+                             "a product is installed on this machine already (the key "
+                             "HKEY_LOCAL_MACHINE\\" +
+                                 std::string(part.key) + " is there): nothing was changed");
+  LoginProfile login = ReadLoginProfile(machine);
+  if (!login.UserName.empty() || !login.PropsString.empty())
+    return Status::Failure(
+        183, "the machine has a login profile already (user \"" + login.UserName + "\" in " +
+                 Machine::LoginFileOf(machine.Root()) + "): nothing was changed");
+  return Status::Success();
+}
 
 Status InitProduct(const Machine& machine, const ProductSpec& product, bool demo) {
   FileSystem files(machine);

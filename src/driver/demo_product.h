@@ -26,6 +26,11 @@ std::optional<ProductSpec> ParseProductSpec(const std::string& text, std::string
 // The registry key of the middleware part for `edition`, below HKEY_LOCAL_MACHINE.
 std::string MiddlewareKey(const std::string& edition);
 
+// Success when the machine holds no product yet: none of the product's registry keys (of any
+// edition) and no login profile. Otherwise the refusal, naming what is there: setting up a
+// product is for a fresh machine or a test computer, never over a product that is installed.
+Status CheckNoProduct(const Machine& machine);
+
 // Adds the product to a fresh machine. The demo product's component package list names the demo
 // component package "Z5Middleware" with its file; any other product's list has no package.
 Status InitProduct(const Machine& machine, const ProductSpec& product, bool demo);

@@ -1,6 +1,9 @@
 // The machine: one folder that holds a Windows installation in miniature. machine.ini holds its
 // facts ([Drives], [Windows], [Login]); registry/ holds the registry hives; drive_c/ is the C:
 // drive. Windows paths of the program are turned into host paths through the drive map here.
+// On Windows the host is the machine: the folder is the program's data folder
+// (%ProgramData%\Z5PAV), which holds the login profile login.ini and the stores that every user
+// writes; registry, drives and the [Windows] facts are the system's.
 #pragma once
 
 #include <map>
@@ -21,12 +24,20 @@ class Machine {
   // Opens the machine at `root`. Throws std::runtime_error with a clear text when the folder has
   // no readable machine.ini or names an unknown code page.
   static std::unique_ptr<Machine> Open(const std::string& root);
-  // `Z5_MACHINE` when set; otherwise $XDG_DATA_HOME/z5pav/machine (~/.local/share/z5pav/machine).
+  // `Z5_MACHINE` when set; otherwise $XDG_DATA_HOME/z5pav/machine (~/.local/share/z5pav/machine),
+  // and on Windows %ProgramData%\Z5PAV.
   static std::string DefaultRoot();
+  // True when the machine is the host itself (Windows): its registry, drives and facts belong to
+  // the system, so setting a machine up adds only what is missing and replaces nothing.
+  static bool IsHost();
+  // The host path of the file whose [Login] section is the login profile of the machine in
+  // `root`: machine.ini here, login.ini on Windows.
+  static std::string LoginFileOf(const std::string& root);
 
   const std::string& Root() const { return root_; }
-  // A host path inside the machine folder, for example HostFile("registry/HKLM.reg").
-  std::string HostFile(const std::string& relative) const { return root_ + "/" + relative; }
+  // A host path inside the machine folder, for example HostFile("registry/HKLM.reg"); on
+  // Windows with the system's separator.
+  std::string HostFile(const std::string& relative) const;
 
   // A value of machine.ini (section and key matched without regard to case); `fallback` when the
   // key is missing.

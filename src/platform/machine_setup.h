@@ -13,10 +13,12 @@ struct MachineSetupOptions {
 
 // Creates a bare machine in `root`: machine.ini with its documented defaults, registry/, and
 // drive_c/ with the Windows, system, temporary, program-files and common-files folders that
-// machine.ini names. Refuses a `root` that exists and is not an empty folder.
+// machine.ini names. Refuses a `root` that exists and is not an empty folder. On Windows, where the
+// host is the machine, `root` is the program's data folder: it is made when missing, with a fresh
+// login.ini when there is none, and what is in it stays.
 Status InitMachine(const std::string& root, const MachineSetupOptions& options = {});
 
-// The text of a fresh machine.ini.
+// The text of a fresh machine.ini (on Windows of a fresh login.ini).
 std::string DefaultMachineIni(const MachineSetupOptions& options);
 
 }  // namespace z5

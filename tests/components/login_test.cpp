@@ -62,6 +62,14 @@ TEST(LoginProfileTest, AddsTheSectionWhenItIsMissingAndRefusesLineBreaks) {
   EXPECT_EQ(Ini(m), "[Drives]\nC=drive_c\n\n[Login]\nUserName=LI\n");
 }
 
+TEST(LoginProfileTest, AFileWithCrLfLineEndsKeepsThem) {
+  TestMachine m;
+  WriteText(m.Root() + "/machine.ini", "[Drives]\r\nC=drive_c\r\n\r\n[Login]\r\nUserName=LI\r\n");
+  ASSERT_TRUE(WriteLoginProfile(m.Root(), {{"UserName", "WANG"}, {"AcctName", "A1"}}));
+  EXPECT_EQ(Ini(m), "[Drives]\r\nC=drive_c\r\n\r\n[Login]\r\nUserName=WANG\r\nAcctName=A1\r\n");
+  EXPECT_EQ(ReadLoginProfile(*Machine::Open(m.Root())).UserName, "WANG");
+}
+
 TEST(LoginProfileTest, PasswordsAreKeptAsSaltedSlowHashes) {
   std::string hash = HashPassword("秘密 pass");
   EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;

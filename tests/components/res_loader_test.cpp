@@ -3,7 +3,9 @@
 
 #include "components/form_res_loader.h"
 #include "components/res_loader.h"
+#include "support/fakes.h"
 #include "support/po_catalog.h"
+#include "support/scoped_env.h"
 
 namespace z5::test {
 namespace {
@@ -53,6 +55,23 @@ TEST(ResLoaderTest, ChangingTheLanguageChangesTheTranslations) {
   EXPECT_EQ(loader.LoadString("安装结果"), "安裝結果");
   loader.SetLanguageID("CHS");
   EXPECT_EQ(loader.LoadString("安装结果"), "安装结果");
+}
+
+// A copy of the installer without catalogs beside it finds the ones that set-up copied into the
+// machine's folder.
+TEST(ResLoaderTest, TheCatalogsCopiedIntoTheMachineTranslate) {
+  TestMachine machine;
+  ASSERT_TRUE(CopyCatalogsToMachine(machine.Get()));
+  ASSERT_TRUE(CopyCatalogsToMachine(machine.Get())) << "a second copy replaces the first";
+  Loader loader(machine.Root() + "/locale");
+  loader.SetResFileBaseName("Z5Design");
+  loader.SetLanguageID("EN");
+  EXPECT_EQ(loader.LoadString("读取Vorante Z/5 的安装信息"),
+            "Reading the Vorante Z/5 install information");
+  {
+    ScopedEnv noCatalogs("Z5_LOCALE_DIR", (machine.Root() + "/nowhere").c_str());
+    EXPECT_TRUE(CopyCatalogsToMachine(machine.Get())) << "no catalogs: nothing to copy";
+  }
 }
 
 TEST(FormResLoaderTest, EachLanguageHasAFontWithItsCharacters) {

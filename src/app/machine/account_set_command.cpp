@@ -48,7 +48,8 @@ int Create(const AccountSetOptions& o) {
 }  // namespace
 
 void AddAccountSetCommand(CLI::App& app, int& exitCode) {
-  auto* cmd = app.add_subcommand("account-set", "Create the login's account set (Z5_MACHINE)");
+  auto* cmd =
+      app.add_subcommand("account-set", "Create the login's account set of " + TargetMachine());
   cmd->require_subcommand(1);
   auto o = std::make_shared<AccountSetOptions>();
   auto* create = cmd->add_subcommand(

@@ -41,8 +41,8 @@ void PrintCatalog(ComponentCatalogStore& store) {
 }  // namespace
 
 void AddCatalogCommand(CLI::App& app, int& exitCode) {
-  auto* cmd = app.add_subcommand(
-      "catalog", "See and prepare the component catalog of the machine that Z5_MACHINE names");
+  auto* cmd =
+      app.add_subcommand("catalog", "See and prepare the component catalog of " + TargetMachine());
   cmd->require_subcommand(1);
   auto name = std::make_shared<std::string>();
 

@@ -57,9 +57,8 @@ int Run(const CheckOptions& o) {
 
 void AddCheckCommand(CLI::App& app, int& exitCode) {
   auto* cmd = app.add_subcommand(
-      "check",
-      "Report the entries of an install list that would be skipped or fail, installing nothing "
-      "(machine from Z5_MACHINE)");
+      "check", "Report the entries of an install list that would be skipped or fail on " +
+                   TargetMachine() + ", installing nothing");
   auto o = std::make_shared<CheckOptions>();
   AddListArgument(*cmd, o->list);
   cmd->add_option("--app", o->app,

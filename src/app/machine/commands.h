@@ -2,8 +2,18 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
+
+#include "platform/machine.h"
 
 namespace z5::cli {
+
+// The machine a sub-command works on, as its help names it: the machine folder that Z5_MACHINE
+// names, or on Windows this computer itself.
+inline std::string TargetMachine() {
+  return Machine::IsHost() ? "this computer (acts on the host)"
+                           : "the machine that Z5_MACHINE names";
+}
 
 // The required argument LIST of the commands that read an install list.
 inline CLI::Option* AddListArgument(CLI::App& cmd, std::string& list) {

@@ -66,7 +66,7 @@ std::vector<std::string> Whole(const clsINI& ini, const Machine& machine, Profil
 
 void AddIniCommand(CLI::App& app, int& exitCode) {
   auto* ini = app.add_subcommand(
-      "ini", "Read and write profile files with the installer's rules (machine from Z5_MACHINE)");
+      "ini", "Read and write profile files with the installer's rules on " + TargetMachine());
   ini->require_subcommand(1);
   auto args = std::make_shared<IniArgs>();
   const char* kFile = "Profile file: a Windows path of the machine, or a host path";

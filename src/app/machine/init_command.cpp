@@ -1,10 +1,14 @@
 // z5machine init DIR: a fresh machine; with --product EDITION:VERSION one where that product is
 // installed, with a login and a new account set; with --demo the demo product and account set.
+// On Windows the host is the machine and init takes no folder: it sets up the program's data
+// folder and what is missing in the registry, and with --demo or --product the product on this
+// computer, refusing a computer where a product is installed already.
 #include <iostream>
 #include <optional>
 
 #include "app/machine/commands.h"
 #include "components/component_catalog.h"
+#include "components/res_loader.h"
 #include "driver/demo_product.h"
 #include "platform/machine.h"
 #include "platform/machine_registry_setup.h"
@@ -14,14 +18,22 @@
 namespace z5::cli {
 
 void AddInitCommand(CLI::App& app, int& exitCode) {
-  auto* cmd = app.add_subcommand("init", "Make a fresh machine folder");
+  const bool host = Machine::IsHost();
+  auto* cmd = app.add_subcommand(
+      "init", host ? "Set up this computer (acts on the host): the program's data folder and the "
+                     "built-in components' registration; with --demo or --product a product, for "
+                     "a test computer"
+                   : "Make a fresh machine folder");
   auto dir = std::make_shared<std::string>();
   auto codePage = std::make_shared<int>(936);
   auto demo = std::make_shared<bool>(false);
   auto product = std::make_shared<std::string>();
-  cmd->add_option("DIR", *dir, "The new machine folder (must not exist, or be empty)")->required();
-  cmd->add_option("--code-page", *codePage, "ANSI code page of profile files and registry text")
-      ->default_val(936);
+  if (!host) {
+    cmd->add_option("DIR", *dir, "The new machine folder (must not exist, or be empty)")
+        ->required();
+    cmd->add_option("--code-page", *codePage, "ANSI code page of profile files and registry text")
+        ->default_val(936);
+  }
   cmd->add_flag(
       "--demo", *demo,
       "Add an installed product, an account set and a login, ready for the example package");
@@ -30,7 +42,7 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
                   "without an edition sub-key), with a login (user ADMIN) whose account set is a "
                   "new SQLite database C:\\Z5\\ACCT\\Z5.DB")
       ->excludes("--demo");
-  cmd->callback([dir, codePage, demo, product, &exitCode] {
+  cmd->callback([host, dir, codePage, demo, product, &exitCode] {
     std::optional<ProductSpec> spec;
     if (!product->empty()) {
       std::string why;
@@ -41,9 +53,19 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
         return;
       }
     }
+    const std::string root = host ? Machine::DefaultRoot() : *dir;
+    Status s;
+    if (host && (*demo || spec)) {
+      // Checked before anything is written; a fresh machine folder has nothing to check.
+      try {
+        s = CheckNoProduct(*Machine::Open(root));
+      } catch (const std::exception& e) {
+        s = Status::Failure(1, e.what());
+      }
+    }
     MachineSetupOptions options;
     options.CodePage = *codePage;
-    Status s = InitMachine(*dir, options);
+    if (s) s = InitMachine(root, options);
     if (!s) {
       std::cerr << "z5machine init: " << s.Text << "\n";
       exitCode = 1;
@@ -52,8 +74,11 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
     // Each subsystem adds what it keeps in a fresh machine (registry entries, component stores,
     // the demo product) here.
     try {
-      std::unique_ptr<Machine> machine = Machine::Open(*dir);
+      std::unique_ptr<Machine> machine = Machine::Open(root);
       s = InitMachineRegistry(*machine, *demo);
+      // A copy of the installer in a package folder has no catalogs beside it: it finds them in
+      // the program's data folder.
+      if (s && host) s = CopyCatalogsToMachine(*machine);
       if (s) InitComponentCatalog(*machine, *demo || spec);
       if (s) s = InitAccountServices(*machine, *demo);
       if (s) s = InitDemoProduct(*machine, *demo);
@@ -67,7 +92,8 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
-    std::cout << "machine ready in " << *dir
+    std::cout << (host ? "this computer is set up, the program's data in " : "machine ready in ")
+              << root
               << (*demo  ? " (demo)"
                   : spec ? " (product " + *product + ")"
                          : "")

@@ -111,8 +111,7 @@ int Run(const LoginOptions& o) {
 }  // namespace
 
 void AddLoginCommand(CLI::App& app, int& exitCode) {
-  auto* cmd = app.add_subcommand(
-      "login", "Show or change the login profile of the machine that Z5_MACHINE names");
+  auto* cmd = app.add_subcommand("login", "Show or change the login profile of " + TargetMachine());
   auto o = std::make_shared<LoginOptions>();
   cmd->add_option("--user", o->user, "The user name (an empty text removes it)");
   cmd->add_option("--acct-name", o->acctName, "The account set's name");

@@ -64,7 +64,10 @@ int Run(const RecordsOptions& o) {
 
 void AddRecordsCommand(CLI::App& app, int& exitCode) {
   auto* cmd = app.add_subcommand(
-      "records", "Show the packages and files recorded in the login's account set (read only)");
+      "records",
+      "Show (read only) the packages and files recorded in the account set of the "
+      "login of " +
+          TargetMachine());
   auto o = std::make_shared<RecordsOptions>();
   cmd->add_option("--package", o->package, "Only the package of this name");
   cmd->add_option("--database", o->database,

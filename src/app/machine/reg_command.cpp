@@ -247,7 +247,7 @@ std::function<void()> Guarded(const char* name, int& exitCode, Body body) {
 }  // namespace
 
 void AddRegCommand(CLI::App& app, int& exitCode) {
-  auto* reg = app.add_subcommand("reg", "Query and change the machine's registry (Z5_MACHINE)");
+  auto* reg = app.add_subcommand("reg", "Query and change the registry of " + TargetMachine());
   reg->require_subcommand(1);
   struct Args {
     std::string key, file, type = "REG_SZ", data;

@@ -49,6 +49,12 @@ std::string Machine::DefaultRoot() {
   return std::string(home && *home ? home : "/root") + "/.local/share/z5pav/machine";
 }
 
+bool Machine::IsHost() { return false; }
+
+std::string Machine::LoginFileOf(const std::string& root) { return root + "/machine.ini"; }
+
+std::string Machine::HostFile(const std::string& relative) const { return root_ + "/" + relative; }
+
 std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
   std::string root = rootIn;
   while (root.size() > 1 && root.back() == '/') root.pop_back();

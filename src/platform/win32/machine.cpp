@@ -1,6 +1,7 @@
 // Windows back end of the machine: the host is the machine. Its drives and folders are the real
-// ones, a Windows path is a host path, and the [Windows] facts come from the system; machine.ini
-// in the program's data folder adds the facts that the system does not hold ([Login]).
+// ones, a Windows path is a host path, and the [Windows] facts come from the system; the login
+// profile login.ini in the program's data folder adds the one section that the system does not
+// hold ([Login]).
 #include "platform/machine.h"
 
 #include <shlobj.h>
@@ -96,16 +97,28 @@ std::string Machine::DefaultRoot() {
   return Join(data.empty() ? "C:\\ProgramData" : data, "Z5PAV");
 }
 
+bool Machine::IsHost() { return true; }
+
+std::string Machine::LoginFileOf(const std::string& root) { return Join(root, "login.ini"); }
+
+std::string Machine::HostFile(const std::string& relative) const {
+  return Join(root_, ToWindows(relative));
+}
+
 std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
-  std::string root = rootIn;
-  while (root.size() > 3 && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  std::string root = ToWindows(rootIn);
+  while (root.size() > 3 && root.back() == '\\') root.pop_back();
   std::unique_ptr<Machine> m(new Machine());
   m->root_ = root;
-  // The program's own facts; the system's [Windows] facts take the place of any written there.
+  // The login profile is the one section the program keeps itself (a missing file: no login
+  // yet); every other fact is the system's.
   std::string text;
-  if (ReadHostFile(root + "\\machine.ini", text)) m->facts_ = ParseMachineIni(text);
+  if (ReadHostFile(LoginFileOf(root), text)) {
+    auto profile = ParseMachineIni(text);
+    if (auto login = profile.find("LOGIN"); login != profile.end())
+      m->facts_["LOGIN"] = std::move(login->second);
+  }
   m->facts_["WINDOWS"] = WindowsFacts();
-  m->facts_.erase("DRIVES");
   DWORD drives = GetLogicalDrives();
   for (int i = 0; i < 26; ++i)
     if (drives & (1u << i))

@@ -1,0 +1,95 @@
+#!/bin/sh
+# The Windows programs end to end under Wine (code page 936), on the host as an administrator
+# would use them: z5machine init --demo sets the demo product up on this computer, a copy of the
+# installer named Z5PAVInstall.exe in the demo package's folder installs that package silently,
+# and z5machine records and the registry show what it did.
+#   demo_install_e2e.sh STATE_DIR BIN_DIR SOURCE_DIR
+# STATE_DIR is the Wine state of cmake/wine-run.sh. The test owns the demo product's keys and
+# folders in that prefix and removes them first, so each run starts from a computer without the
+# product.
+set -eu
+state=$1 bin=$2 src=$3
+run() { "$src/cmake/wine-run.sh" "$state" "$bin" "$@"; }
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+expect() {  # expect TEXT FILE: FILE holds the line part TEXT
+  grep -qF -- "$1" "$2" || {
+    cat "$2" >&2
+    fail "no \"$1\" in $(basename "$2")"
+  }
+}
+
+run cmd /c exit 0 >/dev/null 2>&1 || true # makes the prefix on first use
+drive=$state/prefix/drive_c
+windows=$drive/windows
+# The Windows folder of the install log: a 64-bit system's folder of 32-bit system files takes
+# the Windows folder's place.
+logdir=$windows
+[ -d "$windows/syswow64" ] && logdir=$windows/syswow64
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# A computer without the product.
+run reg delete 'HKLM\SOFTWARE\VORANTE' /f >/dev/null 2>&1 || true
+rm -rf "$drive/Z5" "$drive/ProgramData/Z5PAV" "$drive/Z5PKG" "$logdir/Z5PAVINSTALL.LOG"*
+
+# The demo product on the host; a second set-up refuses the product that is now there.
+run "$bin/z5machine.exe" init --demo >"$out/init" 2>&1 || fail "init --demo: $(cat "$out/init")"
+login=$drive/ProgramData/Z5PAV/login.ini
+[ -f "$login" ] || fail "no login profile in %ProgramData%\\Z5PAV"
+expect "UserName=DEMO" "$login"
+grep -q "$(printf 'PropsString=Database=sqlite:C:\\\\Z5\\\\ACCT\\\\DEMO.DB;.*\r$')" "$login" ||
+  fail "login.ini: no CRLF line with the demo account set"
+[ -f "$drive/Z5/ACCT/DEMO.DB" ] || fail "no account set C:\\Z5\\ACCT\\DEMO.DB"
+if run "$bin/z5machine.exe" init --demo >"$out/again" 2>&1; then fail "a second init --demo ran"; fi
+expect "already" "$out/again"
+
+# The package with a copy of the installer (and libpq.dll) beside its list, run silently: every
+# entry but the one that fails on purpose.
+pkg=$drive/Z5PKG/DEMO
+mkdir -p "$pkg"
+cp -r "$src/examples/demo-package/." "$pkg/"
+cp "$bin/z5pavinstall.exe" "$pkg/Z5PAVInstall.exe"
+cp "$bin/libpq.dll" "$pkg/"
+status=0
+Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "the install ended with status $status, not 1: $(cat "$out/run")"
+[ ! -s "$out/run" ] || fail "a silent run wrote: $(cat "$out/run")"
+cmp -s "$pkg/FILES/DEMOGUIDE.TXT" "$drive/Z5/CLIENT/DEMOGUIDE.TXT" || fail "DEMOGUIDE.TXT not copied"
+cmp -s "$pkg/FILES/Z5DEMOSVR.DLL" "$drive/Z5/MIDDLEWARE/Z5DEMOSVR.DLL" ||
+  fail "Z5DEMOSVR.DLL not copied"
+[ -f "$drive/ProgramData/Z5PAV/shared/props.db" ] || fail "no shared properties store"
+
+# The install log: this run's one section in the ANSI code page (GBK, so not UTF-8), ending with
+# the end time.
+log=$logdir/Z5PAVINSTALL.LOG
+[ -f "$log" ] || fail "no install log in $logdir"
+iconv -f GBK -t UTF-8 "$log" >"$out/log" || fail "the install log is not GBK text"
+if iconv -f UTF-8 -t UTF-8 "$log" >/dev/null 2>&1; then fail "the install log is UTF-8"; fi
+[ "$(grep -c 'Installation Log\]' "$out/log")" -eq 1 ] || fail "not one section in the log"
+expect "读取Vorante Z/5 的安装信息" "$out/log"
+expect "NOSUCHFILE.TXT" "$out/log"
+tail -n 1 "$out/log" | tr -d '\r' | grep -q '^End Time=' || fail "the log does not end with End Time="
+
+# The records of the account set and the product's keys.
+run "$bin/z5machine.exe" records >"$out/records" 2>&1 || fail "records: $(cat "$out/records")"
+for line in "DemoPack, version QRA_5.0" "DEMOCTL.OCX" "DEMOREPORT.RPT" "Z5DEMOSVR.DLL" \
+  "component package Z5Middleware"; do
+  expect "$line" "$out/records"
+done
+run reg query 'HKLM\SOFTWARE\VORANTE\VXMIDDLEWARE\QRA' >"$out/reg" 2>&1 || fail "no middleware key"
+expect "C:\\Z5\\MIDDLEWARE" "$out/reg"
+expect "5.0" "$out/reg"
+run "$bin/z5machine.exe" catalog list >"$out/catalog" 2>&1 || fail "catalog: $(cat "$out/catalog")"
+expect "Z5DEMOSVR.DLL" "$out/catalog"
+
+# With the login's language English the copy, which has no catalogs beside it, finds those that
+# init copied into the program's data folder: the new section is in English.
+run "$bin/z5machine.exe" login --props 'Database=sqlite:C:\Z5\ACCT\DEMO.DB;Language=EN;Z5Version=QRA' \
+  >"$out/login" 2>&1 || fail "login: $(cat "$out/login")"
+Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || true
+iconv -f GBK -t UTF-8 "$log" | awk '/Installation Log\]/ { n++ } n == 2' >"$out/english"
+expect "Reading the Vorante Z/5 install information" "$out/english"
+echo "demo install on the host: ok"
