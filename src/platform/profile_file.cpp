@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -64,13 +65,29 @@ void ProfileFile::Apply(ProfileChange change) {
       text_ = utf8_.get();
     }
   }
+  // The tables are made their final size at once: growing them by doubling would hold up to
+  // three times their size at a moment, which for a list of many thousand entries is megabytes.
+  const size_t lineEnds = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+  lines_.reserve(lineEnds + 1);
+  // Each key's line holds an "=".
+  keyIndex_.Reserve(
+      std::min(lineEnds + 1, static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '='))));
+  sections_.reserve(CountHeaders() + 1);
   sections_.push_back({"", kNoLine, 0});
   Parse(bodyStart_);
+  lines_.shrink_to_fit();
   for (const Line& l : lines_) {
     if (l.endLength == 0) continue;
     lineEnd_ = bytes_.substr(l.start + l.length, l.endLength);
     break;
   }
+}
+
+size_t ProfileFile::CountHeaders() const {
+  size_t count = 0;
+  for (size_t pos = bytes_.find('['); pos != std::string::npos; pos = bytes_.find('[', pos + 1))
+    if (pos == 0 || bytes_[pos - 1] == '\n' || bytes_[pos - 1] == '\r') ++count;
+  return count;
 }
 
 void ProfileFile::Parse(size_t from) {

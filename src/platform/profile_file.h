@@ -98,6 +98,8 @@ class ProfileFile {
   static constexpr uint32_t kNoLine = UINT32_MAX;
 
   void Parse(size_t from);
+  // How many lines start with "[" (about the number of sections, for sizing the table).
+  size_t CountHeaders() const;
   void AddLine(size_t start, size_t length, size_t endLength);
   std::string_view LineText(uint32_t line) const;
   uint32_t FindSection(std::string_view folded) const;
