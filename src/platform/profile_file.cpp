@@ -73,7 +73,7 @@ void ProfileFile::Apply(ProfileChange change) {
   keyIndex_.Reserve(
       std::min(lineEnds + 1, static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '='))));
   sections_.reserve(CountHeaders() + 1);
-  sections_.push_back({"", kNoLine, 0});
+  sections_.push_back({kNoLine, 0});
   Parse(bodyStart_);
   lines_.shrink_to_fit();
   for (const Line& l : lines_) {
@@ -114,7 +114,7 @@ void ProfileFile::AddLine(size_t start, size_t length, size_t endLength) {
             static_cast<uint8_t>(endLength)};
   if (parts.kind == ProfileLineKind::kSection) {
     uint32_t section = static_cast<uint32_t>(sections_.size());
-    sections_.push_back({std::string(parts.name), index, index + 1});
+    sections_.push_back({index, index + 1});
     line.section = section;
     std::string folded = FoldStoredName(parts.name, *text_);
     if (FindSection(folded) == kNoLine) sectionIndex_.Insert(Hash(folded, 0), section);
@@ -133,6 +133,11 @@ std::string_view ProfileFile::LineText(uint32_t line) const {
   return std::string_view(bytes_).substr(lines_[line].start, lines_[line].length);
 }
 
+std::string_view ProfileFile::SectionName(uint32_t section) const {
+  uint32_t header = sections_[section].header;
+  return header == kNoLine ? std::string_view() : SplitProfileLine(LineText(header), *text_).name;
+}
+
 uint32_t ProfileFile::KeyHash(uint32_t section, const std::string& folded) const {
   return Hash(folded, section + 1);
 }
@@ -140,7 +145,7 @@ uint32_t ProfileFile::KeyHash(uint32_t section, const std::string& folded) const
 // `folded` is the folded name; FindSection is called with folded names only.
 uint32_t ProfileFile::FindSection(std::string_view folded) const {
   uint32_t found = sectionIndex_.Find(Hash(folded, 0), [&](uint32_t s) {
-    return StoredNameEquals(sections_[s].name, folded, *text_);
+    return StoredNameEquals(SectionName(s), folded, *text_);
   });
   if (found != ProfileKeyIndex::kNone) return found;
   // The part before the first header answers to the name "" when no "[]" came first.
@@ -167,8 +172,8 @@ std::optional<std::string_view> ProfileFile::Value(std::string_view section,
 
 std::vector<std::string_view> ProfileFile::SectionNames() const {
   std::vector<std::string_view> names;
-  for (const Section& s : sections_)
-    if (s.header != kNoLine && !s.name.empty()) names.push_back(s.name);
+  for (uint32_t s = 0; s < sections_.size(); ++s)
+    if (std::string_view name = SectionName(s); !name.empty()) names.push_back(name);
   return names;
 }
 
