@@ -67,11 +67,9 @@ void ProfileFile::Apply(ProfileChange change) {
   }
   // The tables are made their final size at once: growing them by doubling would hold up to
   // three times their size at a moment, which for a list of many thousand entries is megabytes.
+  // (The key index holds only the keys of large sections: it stays small.)
   const size_t lineEnds = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
   lines_.reserve(lineEnds + 1);
-  // Each key's line holds an "=".
-  keyIndex_.Reserve(
-      std::min(lineEnds + 1, static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '='))));
   sections_.reserve(CountHeaders() + 1);
   sections_.push_back({kNoLine, 0});
   Parse(bodyStart_);
@@ -123,10 +121,23 @@ void ProfileFile::AddLine(size_t start, size_t length, size_t endLength) {
   }
   lines_.push_back(line);
   sections_.back().end = index + 1;
+  const uint32_t lines = index + 1 - ContentStart(line.section);
+  if (lines == kIndexedLines + 1) {
+    // The section has just grown past a few lines: its keys so far go into the index.
+    for (uint32_t i = ContentStart(line.section); i <= index; ++i) IndexKey(i);
+  } else if (lines > kIndexedLines + 1 && parts.hasEquals) {
+    IndexKey(index);
+  }
+}
+
+void ProfileFile::IndexKey(uint32_t line) {
+  if (lines_[line].kind == ProfileLineKind::kSection) return;
+  ProfileLineParts parts = SplitProfileLine(LineText(line), *text_);
   if (!parts.hasEquals) return;
+  const uint32_t section = lines_[line].section;
   std::string folded = FoldStoredName(parts.name, *text_);
-  if (FindKey(line.section, folded) == kNoLine)
-    keyIndex_.Insert(KeyHash(line.section, folded), index);
+  // The first of duplicate keys counts.
+  if (FindIndexedKey(section, folded) == kNoLine) keyIndex_.Insert(KeyHash(section, folded), line);
 }
 
 std::string_view ProfileFile::LineText(uint32_t line) const {
@@ -153,6 +164,17 @@ uint32_t ProfileFile::FindSection(std::string_view folded) const {
 }
 
 uint32_t ProfileFile::FindKey(uint32_t section, const std::string& folded) const {
+  const uint32_t first = ContentStart(section), end = sections_[section].end;
+  if (end - first > kIndexedLines) return FindIndexedKey(section, folded);
+  for (uint32_t line = first; line < end; ++line) {
+    if (lines_[line].kind == ProfileLineKind::kSection) continue;
+    ProfileLineParts parts = SplitProfileLine(LineText(line), *text_);
+    if (parts.hasEquals && StoredNameEquals(parts.name, folded, *text_)) return line;
+  }
+  return kNoLine;
+}
+
+uint32_t ProfileFile::FindIndexedKey(uint32_t section, const std::string& folded) const {
   uint32_t found = keyIndex_.Find(KeyHash(section, folded), [&](uint32_t line) {
     return lines_[line].section == section &&
            StoredNameEquals(SplitProfileLine(LineText(line), *text_).name, folded, *text_);

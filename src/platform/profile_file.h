@@ -106,7 +106,14 @@ class ProfileFile {
   // The name as written (bytes in Text()); "" for the part before the first header.
   std::string_view SectionName(uint32_t section) const;
   uint32_t FindSection(std::string_view folded) const;
+  // The first line of `key` in the section: looked for line by line in a section of a few lines
+  // (an install list's entry), in the key index in a larger one. A list of many thousand entries
+  // so keeps no index slot for each of their keys.
+  static constexpr uint32_t kIndexedLines = 16;
   uint32_t FindKey(uint32_t section, const std::string& folded) const;
+  uint32_t FindIndexedKey(uint32_t section, const std::string& folded) const;
+  // Puts the key of `line` (a line with "=") into the index unless the section has it already.
+  void IndexKey(uint32_t line);
   uint32_t KeyHash(uint32_t section, const std::string& folded) const;
   // The first line of a section's content and the offset just after its last line that is not
   // blank (where a new key goes).

@@ -20,18 +20,10 @@ void ProfileKeyIndex::Insert(uint32_t hash, uint32_t line) {
   ++count_;
 }
 
-void ProfileKeyIndex::Reserve(size_t count) {
-  size_t size = slots_.empty() ? 16 : slots_.size();
-  while (!Fits(count, size)) size *= 2;
-  if (size > slots_.size()) Grow(size);
-}
-
-void ProfileKeyIndex::Grow() { Grow(slots_.empty() ? 16 : slots_.size() * 2); }
-
-void ProfileKeyIndex::Grow(size_t size) {
+void ProfileKeyIndex::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.resize(size);
+  slots_.resize(old.empty() ? 16 : old.size() * 2);
   size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.line == kNone) continue;

@@ -28,8 +28,6 @@ class ProfileKeyIndex {
 
   // Adds `line` under `hash` (the caller has made sure that no equal key is stored).
   void Insert(uint32_t hash, uint32_t line);
-  // Makes room for `count` entries at once.
-  void Reserve(size_t count);
 
   void Clear() { slots_.clear(), count_ = 0; }
 
@@ -39,7 +37,6 @@ class ProfileKeyIndex {
     uint32_t line = kNone;
   };
   void Grow();
-  void Grow(size_t size);  // to `size` slots, a power of two
 
   std::vector<Slot> slots_;
   size_t count_ = 0;
