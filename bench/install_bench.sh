@@ -3,11 +3,13 @@
 # target folder (File 1 to File N, SetupType=FILE, OverWrite=1), installed on a fresh demo machine,
 # on disk and in memory (tmpfs). Beside each run it measures the floor on the same file system in
 # the same moment: `cp -r` of the same files twice (the knowledge-base copy and the target) followed
-# by one `sync`. It prints wall time, CPU, peak memory, the time per entry and the ratio to the floor.
+# by one `sync`. It prints wall time, CPU, peak memory, the time per entry and the ratio to the floor,
+# and the load average at the start of each run (the machine is shared: figures vary with it).
 #
 #   bench/install_bench.sh                      # 1000 4000 16000 entries, disk and memory
 #   SIZES="1000 100000" PLACES=disk bench/install_bench.sh
 #   BIN=build/bench/bin bench/install_bench.sh  # the binaries to measure (default: build/default/bin)
+#   TIME_V=1 ...                                # also the whole /usr/bin/time -v report (stderr)
 #
 # Disk is a folder under $BENCH_DISK (default /var/tmp), memory one under $BENCH_MEM (default
 # /dev/shm). Both are removed at the end.
@@ -47,7 +49,7 @@ EOF
 # Seconds since the epoch with nanoseconds.
 now() { date +%s.%N; }
 
-printf '%-7s %8s %9s %9s %9s %8s %9s %9s %7s\n' where entries wall_s user_s sys_s peak_MB us/entry floor_s ratio
+printf '%-7s %8s %9s %9s %9s %8s %9s %9s %7s %5s\n' where entries wall_s user_s sys_s peak_MB us/entry floor_s ratio load
 for place in $PLACES; do
   case $place in
     disk) base=$BENCH_DISK ;;
@@ -69,18 +71,23 @@ for place in $PLACES; do
     sync
     t1=$(now)
     floor=$(echo "$t1 - $t0" | bc -l)
+    load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
+    /usr/bin/time -v -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
       "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
-    read -r wall user sys peak <"$work/time"
+    read -r wall user sys peak < <(awk -F': ' '
+      /Elapsed \(wall clock\)/ { n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i] }
+      /User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
+      END { print w, u, s, m }' "$work/time")
+    if [ -n "${TIME_V:-}" ]; then sed "s/^\t/  /" "$work/time" >&2; fi
     installed=$(find "$Z5_MACHINE/drive_c/Z5/MIDDLEWARE/PERF" -type f | wc -l)
     if [ "$status" != 0 ] || [ "$installed" != "$n" ]; then
       echo "run of $n entries in $place ended with status $status and $installed files" >&2
       exit 1
     fi
-    printf '%-7s %8d %9.2f %9.2f %9.2f %8.1f %9.0f %9.2f %7.1f\n' "$place" "$n" "$wall" "$user" \
+    printf '%-7s %8d %9.2f %9.2f %9.2f %8.1f %9.0f %9.2f %7.1f %5s\n' "$place" "$n" "$wall" "$user" \
       "$sys" "$(echo "$peak / 1024" | bc -l)" "$(echo "$wall * 1000000 / $n" | bc -l)" "$floor" \
-      "$(echo "$wall / $floor" | bc -l)"
+      "$(echo "$wall / $floor" | bc -l)" "$load"
     rm -rf "$work"
     trap - EXIT
   done

@@ -8,8 +8,9 @@
 namespace z5 {
 
 void modMain::FinishAndExit(RunExit exit) {
-  // The reader of the install list is released: it names no file any more.
-  ResumeNext([&] { state_.InstallListIni.Filename(""); });
+  // The reader of the install list is released: it names no file any more, and the list's parsed
+  // copy is given back before the result window takes its lines.
+  ResumeNext([&] { state_.InstallListIni.Release(); });
   ResumeNext([&] { state_.Log.WriteLogFooter(); });
   ResumeNext([&] { state_.ProgressWindow.Unload(); });
   const TextList* results = state_.Log.ResultList();
@@ -18,7 +19,8 @@ void modMain::FinishAndExit(RunExit exit) {
       frmLog window(ctx_.ui, ctx_.lang, FormResourcesOf(mmts_));
       window.Load();
       window.ClearList();
-      for (int32_t i = 1; i <= results->Count(); ++i) window.AddList(results->Item(i));
+      for (size_t i = 0; i < static_cast<size_t>(results->Count()); ++i)
+        window.AddList(std::string(results->Line(i)));
       window.Show();
     });
   }

@@ -50,6 +50,12 @@ void clsINI::SetSystemError(const Status& lastError) {
   if (errorDescription_.empty()) errorDescription_ = lastError.Text + "\r\n";
 }
 
+void clsINI::Release() {
+  std::string host;
+  if (!filename_.empty() && machine_.ToHost(filename_, host)) profiles_.Forget(host);
+  filename_.clear();
+}
+
 bool clsINI::HostFile(std::string& host) {
   Status s = machine_.ToHost(filename_, host);
   if (s) return true;

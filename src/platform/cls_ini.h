@@ -37,6 +37,9 @@ class clsINI {
 
   const std::string& Filename() const { return filename_; }
   void Filename(const std::string& New_FileName) { filename_ = New_FileName; }
+  // Names no file any more and gives back the memory of the file's parsed copy (a large install
+  // list's, at the end of a run).
+  void Release();
   const std::string& ErrorDescription() const { return errorDescription_; }
   const std::string& Default() const { return default_; }
   void Default(const std::string& New_Default) { default_ = New_Default; }

@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -64,13 +65,27 @@ void ProfileFile::Apply(ProfileChange change) {
       text_ = utf8_.get();
     }
   }
-  sections_.push_back({"", kNoLine, 0});
+  // The tables are made their final size at once: growing them by doubling would hold up to
+  // three times their size at a moment, which for a list of many thousand entries is megabytes.
+  // (The key index holds only the keys of large sections: it stays small.)
+  const size_t lineEnds = static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+  lines_.reserve(lineEnds + 1);
+  sections_.reserve(CountHeaders() + 1);
+  sections_.push_back({kNoLine, 0});
   Parse(bodyStart_);
+  lines_.shrink_to_fit();
   for (const Line& l : lines_) {
     if (l.endLength == 0) continue;
     lineEnd_ = bytes_.substr(l.start + l.length, l.endLength);
     break;
   }
+}
+
+size_t ProfileFile::CountHeaders() const {
+  size_t count = 0;
+  for (size_t pos = bytes_.find('['); pos != std::string::npos; pos = bytes_.find('[', pos + 1))
+    if (pos == 0 || bytes_[pos - 1] == '\n' || bytes_[pos - 1] == '\r') ++count;
+  return count;
 }
 
 void ProfileFile::Parse(size_t from) {
@@ -97,7 +112,7 @@ void ProfileFile::AddLine(size_t start, size_t length, size_t endLength) {
             static_cast<uint8_t>(endLength)};
   if (parts.kind == ProfileLineKind::kSection) {
     uint32_t section = static_cast<uint32_t>(sections_.size());
-    sections_.push_back({std::string(parts.name), index, index + 1});
+    sections_.push_back({index, index + 1});
     line.section = section;
     std::string folded = FoldStoredName(parts.name, *text_);
     if (FindSection(folded) == kNoLine) sectionIndex_.Insert(Hash(folded, 0), section);
@@ -106,14 +121,32 @@ void ProfileFile::AddLine(size_t start, size_t length, size_t endLength) {
   }
   lines_.push_back(line);
   sections_.back().end = index + 1;
+  const uint32_t lines = index + 1 - ContentStart(line.section);
+  if (lines == kIndexedLines + 1) {
+    // The section has just grown past a few lines: its keys so far go into the index.
+    for (uint32_t i = ContentStart(line.section); i <= index; ++i) IndexKey(i);
+  } else if (lines > kIndexedLines + 1 && parts.hasEquals) {
+    IndexKey(index);
+  }
+}
+
+void ProfileFile::IndexKey(uint32_t line) {
+  if (lines_[line].kind == ProfileLineKind::kSection) return;
+  ProfileLineParts parts = SplitProfileLine(LineText(line), *text_);
   if (!parts.hasEquals) return;
+  const uint32_t section = lines_[line].section;
   std::string folded = FoldStoredName(parts.name, *text_);
-  if (FindKey(line.section, folded) == kNoLine)
-    keyIndex_.Insert(KeyHash(line.section, folded), index);
+  // The first of duplicate keys counts.
+  if (FindIndexedKey(section, folded) == kNoLine) keyIndex_.Insert(KeyHash(section, folded), line);
 }
 
 std::string_view ProfileFile::LineText(uint32_t line) const {
   return std::string_view(bytes_).substr(lines_[line].start, lines_[line].length);
+}
+
+std::string_view ProfileFile::SectionName(uint32_t section) const {
+  uint32_t header = sections_[section].header;
+  return header == kNoLine ? std::string_view() : SplitProfileLine(LineText(header), *text_).name;
 }
 
 uint32_t ProfileFile::KeyHash(uint32_t section, const std::string& folded) const {
@@ -123,7 +156,7 @@ uint32_t ProfileFile::KeyHash(uint32_t section, const std::string& folded) const
 // `folded` is the folded name; FindSection is called with folded names only.
 uint32_t ProfileFile::FindSection(std::string_view folded) const {
   uint32_t found = sectionIndex_.Find(Hash(folded, 0), [&](uint32_t s) {
-    return StoredNameEquals(sections_[s].name, folded, *text_);
+    return StoredNameEquals(SectionName(s), folded, *text_);
   });
   if (found != ProfileKeyIndex::kNone) return found;
   // The part before the first header answers to the name "" when no "[]" came first.
@@ -131,6 +164,17 @@ uint32_t ProfileFile::FindSection(std::string_view folded) const {
 }
 
 uint32_t ProfileFile::FindKey(uint32_t section, const std::string& folded) const {
+  const uint32_t first = ContentStart(section), end = sections_[section].end;
+  if (end - first > kIndexedLines) return FindIndexedKey(section, folded);
+  for (uint32_t line = first; line < end; ++line) {
+    if (lines_[line].kind == ProfileLineKind::kSection) continue;
+    ProfileLineParts parts = SplitProfileLine(LineText(line), *text_);
+    if (parts.hasEquals && StoredNameEquals(parts.name, folded, *text_)) return line;
+  }
+  return kNoLine;
+}
+
+uint32_t ProfileFile::FindIndexedKey(uint32_t section, const std::string& folded) const {
   uint32_t found = keyIndex_.Find(KeyHash(section, folded), [&](uint32_t line) {
     return lines_[line].section == section &&
            StoredNameEquals(SplitProfileLine(LineText(line), *text_).name, folded, *text_);
@@ -150,8 +194,8 @@ std::optional<std::string_view> ProfileFile::Value(std::string_view section,
 
 std::vector<std::string_view> ProfileFile::SectionNames() const {
   std::vector<std::string_view> names;
-  for (const Section& s : sections_)
-    if (s.header != kNoLine && !s.name.empty()) names.push_back(s.name);
+  for (uint32_t s = 0; s < sections_.size(); ++s)
+    if (std::string_view name = SectionName(s); !name.empty()) names.push_back(name);
   return names;
 }
 

@@ -90,18 +90,30 @@ class ProfileFile {
     ProfileLineKind kind;
     uint8_t endLength;  // bytes of the line end: 0 (last line without one), 1 or 2
   };
+  // A section's name is read from its header line when needed: a table of many thousand sections
+  // stays at 8 bytes each.
   struct Section {
-    std::string name;  // as written (bytes in Text()); "" for the part before the first header
-    uint32_t header;   // line of "[name]", or kNoLine for the part before the first header
-    uint32_t end;      // one past its last line
+    uint32_t header;  // line of "[name]", or kNoLine for the part before the first header
+    uint32_t end;     // one past its last line
   };
   static constexpr uint32_t kNoLine = UINT32_MAX;
 
   void Parse(size_t from);
+  // How many lines start with "[" (about the number of sections, for sizing the table).
+  size_t CountHeaders() const;
   void AddLine(size_t start, size_t length, size_t endLength);
   std::string_view LineText(uint32_t line) const;
+  // The name as written (bytes in Text()); "" for the part before the first header.
+  std::string_view SectionName(uint32_t section) const;
   uint32_t FindSection(std::string_view folded) const;
+  // The first line of `key` in the section: looked for line by line in a section of a few lines
+  // (an install list's entry), in the key index in a larger one. A list of many thousand entries
+  // so keeps no index slot for each of their keys.
+  static constexpr uint32_t kIndexedLines = 16;
   uint32_t FindKey(uint32_t section, const std::string& folded) const;
+  uint32_t FindIndexedKey(uint32_t section, const std::string& folded) const;
+  // Puts the key of `line` (a line with "=") into the index unless the section has it already.
+  void IndexKey(uint32_t line);
   uint32_t KeyHash(uint32_t section, const std::string& folded) const;
   // The first line of a section's content and the offset just after its last line that is not
   // blank (where a new key goes).

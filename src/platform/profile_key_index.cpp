@@ -2,8 +2,17 @@
 
 namespace z5 {
 
+namespace {
+
+// Whether `count` entries fit into `slots` slots: at most three quarters full, where linear
+// probing still finds a key in a few steps and a large file's index stays half the size it would
+// be at half full.
+bool Fits(size_t count, size_t slots) { return count * 4 <= slots * 3; }
+
+}  // namespace
+
 void ProfileKeyIndex::Insert(uint32_t hash, uint32_t line) {
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  if (!Fits(count_ + 1, slots_.size())) Grow();
   size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   while (slots_[i].line != kNone) i = (i + 1) & mask;

@@ -108,6 +108,9 @@ class ProfileStore {
 
   // Forgets every parsed file.
   void Clear();
+  // Forgets the parsed file at `hostPath` (its memory is given back); the next read parses it
+  // again.
+  void Forget(const std::string& hostPath);
 
  private:
   struct Entry;
@@ -123,7 +126,6 @@ class ProfileStore {
   template <typename Edit, typename Written>
   Status Change(const std::string& hostPath, const CodePage& ansi, Edit edit, Written written);
   Status Write(const std::string& hostPath, Entry& entry, ProfileChange change);
-  void Forget(const std::string& hostPath);
   struct Tail;
   // Writes `line` at the end of the open file when it is as this store left it; false otherwise.
   bool AppendToTail(const std::string& line, Status& status);

@@ -183,6 +183,37 @@ TEST(ProfileFileEdit, AppliedChangesAreReadBack) {
   EXPECT_EQ(f.Value("A", "n").value_or("-"), "2");
 }
 
+// Keys are found the same way in sections of a few lines (looked for line by line) and in large
+// ones (through the index), also when a section grows from one into the other: the first of
+// duplicate keys counts, a key of another section is not found, "k" and "K" are one key.
+TEST(ProfileFileRead, FindsKeysInSectionsOfEverySize) {
+  for (int lines : {1, 15, 16, 17, 18, 40}) {
+    SCOPED_TRACE(lines);
+    std::string file = "[Other]\nk0=other\n[S]\n; note=comment\n\n";
+    for (int i = 0; i < lines; ++i)
+      file += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    file += "K0=duplicate\n[Last]\nz=1\n";
+    ProfileFile f(file, Gbk());
+    for (int i = 0; i < lines; ++i)
+      EXPECT_EQ(f.Value("s", "K" + std::to_string(i)).value_or("-"), std::to_string(i));
+    EXPECT_EQ(f.Value("S", "; note").value_or("-"), "comment");
+    EXPECT_FALSE(f.Value("S", "z"));
+    EXPECT_FALSE(f.Value("Other", "k1"));
+    EXPECT_EQ(f.Value("Other", "k0").value_or("-"), "other");
+
+    // The last section grown by appended keys, past the point where its keys are indexed.
+    for (int i = 0; i < lines; ++i) {
+      f.Apply(f.SetValue("Last", "n" + std::to_string(i), std::to_string(i)));
+      ASSERT_EQ(f.Value("LAST", "N" + std::to_string(i)).value_or("-"), std::to_string(i));
+    }
+    f.Apply(f.SetValue("Last", "z", "2"));
+    EXPECT_EQ(f.Value("Last", "z").value_or("-"), "2");
+    for (int i = 0; i < lines; ++i)
+      EXPECT_EQ(f.Value("Last", "n" + std::to_string(i)).value_or("-"), std::to_string(i));
+    EXPECT_EQ(f.Value("S", "k0").value_or("-"), "0");
+  }
+}
+
 TEST(ProfileFileEdit, KeepsBytesThatDoNotConvert) {
   // "\xFF" is no GBK character; the line that holds it is not touched by a change elsewhere.
   const std::string before = "[A]\r\nbad=\xFF\x81\r\nk=1\r\n";

@@ -96,6 +96,24 @@ TEST(TextList, AppendsAndReadsFromOne) {
   EXPECT_THROW(list.Item(3), Z5Error);
 }
 
+// Lines of every size keep their text across the list's blocks: empty ones, ones that just fill
+// or overflow a block, and one longer than any block.
+TEST(TextList, KeepsLinesAcrossBlocks) {
+  TextList list;
+  std::vector<std::string> expected;
+  for (size_t size : {size_t{0}, size_t{1000}, size_t{24}, size_t{1023}, size_t{70000}, size_t{5},
+                      size_t{65536}, size_t{0}, size_t{3}}) {
+    for (int copy = 0; copy < 40; ++copy) {
+      expected.push_back(std::string(size, static_cast<char>('a' + expected.size() % 26)));
+      list.Append(expected.back());
+    }
+  }
+  ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(list.Items(), expected);
+  EXPECT_EQ(list.Item(list.Count()).ToText(), expected.back());
+  EXPECT_EQ(list.Line(41), expected[41]);
+}
+
 TEST(Formatter, FillsNumberedPlaceholders) {
   Formatter f;
   std::string out;
