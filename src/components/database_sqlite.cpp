@@ -40,8 +40,7 @@ class SqliteDatabase : public Database {
   void Rollback() override { Run("ROLLBACK", {}, nullptr); }
 
   bool TableExists(const std::string& table) override {
-    return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", {table})
-                .empty();
+    return !Query(TableExistsSql(DatabaseKind::kSqlite), {table}).empty();
   }
 
   void CreateTables(const std::vector<std::string>& statements) override {
