@@ -299,9 +299,13 @@ class OdbcDatabase : public Database {
   void ReadRows(SQLHSTMT stmt, SQLSMALLINT columns, std::vector<Row>* rows) {
     std::vector<SQLSMALLINT> types(columns);
     for (SQLSMALLINT c = 0; c < columns; ++c) {
+      // The name is not needed, but PostgreSQL's driver fails without room for it.
+      SQLWCHAR name[128];
+      SQLSMALLINT nameLength = 0;
       SQLULEN size = 0;
       SQLSMALLINT digits = 0, nullable = 0;
-      Check(SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(c + 1), nullptr, 0, nullptr, &types[c],
+      Check(SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(c + 1), name,
+                            static_cast<SQLSMALLINT>(std::size(name)), &nameLength, &types[c],
                             &size, &digits, &nullable),
             SQL_HANDLE_STMT, stmt);
     }
