@@ -46,25 +46,27 @@ int32_t PackageRecords::SavePackage(const std::string& name, const std::string& 
     throw Z5Error(kDatabaseError, "PackageRecords", "the package record has no package name");
   // A new package is marked pending in the same transaction that adds it; a package of a name
   // that is recorded already keeps its id and its state.
-  const bool sqlServer = db_.Kind() == DatabaseKind::kSqlServer;
+  // The id is read back by name rather than returned by the insert: the SQLite ODBC driver gives
+  // no rows from an INSERT ... RETURNING, and SQL Server spells it differently again.
   Transaction tx(db_);
-  std::vector<Row> rows = db_.Query(
-      sqlServer ? "INSERT INTO z5pav_packages (name, version, saved_at) OUTPUT INSERTED.id "
-                  "SELECT $1, $2, $3 WHERE NOT EXISTS (SELECT 1 FROM z5pav_packages "
-                  "WITH (UPDLOCK, HOLDLOCK) WHERE name = $1)"
-                : "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
-                  "ON CONFLICT (name) DO NOTHING RETURNING id",
-      {name, version, savedAt});
-  if (!rows.empty()) {
-    db_.Execute("INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)", {rows[0].at(0)});
-  } else {
-    rows = db_.Query(sqlServer ? "UPDATE z5pav_packages SET version = $2, saved_at = $3 "
-                                 "OUTPUT INSERTED.id WHERE name = $1"
-                               : "UPDATE z5pav_packages SET version = $2, saved_at = $3 "
-                                 "WHERE name = $1 RETURNING id",
-                     {name, version, savedAt});
-  }
-  int32_t id = rows.at(0).at(0).ToLong();
+  const bool added =
+      db_.Execute(db_.Kind() == DatabaseKind::kSqlServer
+                      ? "INSERT INTO z5pav_packages (name, version, saved_at) SELECT $1, $2, $3 "
+                        "WHERE NOT EXISTS (SELECT 1 FROM z5pav_packages WITH (UPDLOCK, HOLDLOCK) "
+                        "WHERE name = $1)"
+                      : "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
+                        "ON CONFLICT (name) DO NOTHING",
+                  {name, version, savedAt}) > 0;
+  if (!added)
+    db_.Execute("UPDATE z5pav_packages SET version = $2, saved_at = $3 WHERE name = $1",
+                {name, version, savedAt});
+  std::vector<Row> rows = db_.Query("SELECT id FROM z5pav_packages WHERE name = $1", {name});
+  if (rows.empty())
+    throw Z5Error(
+        kDatabaseError, "PackageRecords",
+        "the package \"" + name + "\" was saved but is not in the account set " + db_.Name());
+  int32_t id = rows[0].at(0).ToLong();
+  if (added) db_.Execute("INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)", {id});
   tx.Commit();
   return id;
 }

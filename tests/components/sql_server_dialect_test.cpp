@@ -19,7 +19,10 @@ class RecordingDatabase : public Database {
   const std::string& Name() const override { return name_; }
   int64_t Execute(const std::string& sql, const std::vector<Variant>& params) override {
     Record(sql, params);
-    return 1;
+    if (changed.empty()) return 1;
+    int64_t n = changed.front();
+    changed.pop_front();
+    return n;
   }
   std::vector<Row> Query(const std::string& sql, const std::vector<Variant>& params) override {
     Record(sql, params);
@@ -39,6 +42,7 @@ class RecordingDatabase : public Database {
   std::vector<std::string> created;
   std::vector<std::string> statements;
   std::deque<std::vector<Row>> answers;
+  std::deque<int64_t> changed;  // what Execute says it changed (else 1 row)
 
  private:
   // Every "$n" of a statement must have its value, as the real back ends demand.
@@ -91,28 +95,27 @@ TEST(SqlServerDialect, TheAccountSetTablesAreCreatedInSqlServersTypes) {
             "OBJECT_ID(N'a')) CREATE UNIQUE INDEX ix_a ON a (b NVARCHAR(400), c VARBINARY(MAX))");
 }
 
-TEST(SqlServerDialect, RecordsAreWrittenWithOutputAndMerge) {
+TEST(SqlServerDialect, RecordsAreWrittenWithoutTheOtherDialectsWords) {
   RecordingDatabase db;
   PackageRecords records(db);
   db.statements.clear();
   const DateTime at{2026, 12, 13, 2, 30, 0};
   db.answers = {{{Variant(int32_t{7})}}};
   EXPECT_EQ(records.SavePackage("财务包", "1.0", at), 7);
-  db.answers = {{}, {{Variant(int32_t{7})}}};
+  db.answers = {{{Variant(int32_t{7})}}};
+  db.changed = {0};  // the name is there: updated
   EXPECT_EQ(records.SavePackage("财务包", "1.1", at), 7);
   db.answers = {{{Variant(int32_t{1})}}};
   records.SaveFile({7, "A.DLL", "%VXMIDDLEWARE%\\BIN\\", "COM", "Z5Pack", Bytes{1, 2}, at});
   records.Files(7);
   ExpectSqlServerOnly(db.statements);
   EXPECT_EQ(db.statements.at(0),
-            "INSERT INTO z5pav_packages (name, version, saved_at) OUTPUT INSERTED.id SELECT $1, "
-            "$2, $3 WHERE NOT EXISTS (SELECT 1 FROM z5pav_packages WITH (UPDLOCK, HOLDLOCK) "
-            "WHERE name = $1)");
-  EXPECT_EQ(db.statements.at(1), "INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)");
-  EXPECT_EQ(db.statements.at(3),
-            "UPDATE z5pav_packages SET version = $2, saved_at = $3 OUTPUT INSERTED.id WHERE name "
-            "= $1");
-  EXPECT_EQ(db.statements.at(5),
+            "INSERT INTO z5pav_packages (name, version, saved_at) SELECT $1, $2, $3 WHERE NOT "
+            "EXISTS (SELECT 1 FROM z5pav_packages WITH (UPDLOCK, HOLDLOCK) WHERE name = $1)");
+  EXPECT_EQ(db.statements.at(2), "INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)");
+  EXPECT_EQ(db.statements.at(4),
+            "UPDATE z5pav_packages SET version = $2, saved_at = $3 WHERE name = $1");
+  EXPECT_EQ(db.statements.at(7),
             "MERGE INTO z5pav_files WITH (HOLDLOCK) AS old USING (SELECT $1 AS package_id, $2 AS "
             "file_name, $3 AS target_path, $4 AS setup_type, $5 AS com_package_name, $6 AS "
             "content, $7 AS recorded_at) AS new ON old.package_id = new.package_id AND "

@@ -247,7 +247,7 @@ TEST(SavePackFailureTest, AnAccountSetThatIsNotThereIsReportedAndNotCreated) {
   } cases[] = {
       {"Database=sqlite:C:\\ACCT\\NOPE.DB", "C:\\ACCT\\NOPE.DB: the database file does not exist"},
       {"Language=CHS", "the login properties name no account set"},
-      {"Database=oracle:X", "is neither"},
+      {"Database=oracle:X", "is none of"},
       {"Database=postgresql:host=127.0.0.1 port=1 connect_timeout=2", "PostgreSQL: "},
   };
   for (const Case& c : cases) {
