@@ -1,6 +1,7 @@
 #include "components/database.h"
 
 #include <cctype>
+#include <limits>
 
 #include "platform/text.h"
 
@@ -157,6 +158,12 @@ const char* CreateTablesLockSql(DatabaseKind kind) {
              "@LockOwner = 'Transaction'";
   }
   return "";
+}
+
+Variant IntegerValue(int64_t n) {
+  if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+    return static_cast<int32_t>(n);
+  return static_cast<double>(n);
 }
 
 void Database::Fail(const std::string& what) const {

@@ -125,6 +125,9 @@ std::unique_ptr<Database> OpenPostgresDatabase(const std::string& connectionStri
 std::unique_ptr<Database> OpenOdbcDatabase(const std::string& connectionString,
                                            DatabaseAccess access);
 
+// A column's integer as every back end gives it: a 32-bit integer when it fits, else a double.
+Variant IntegerValue(int64_t n);
+
 // The SQL text with the parameters "$1", "$2", ... written as "?1", "?2", ... (SQLite's numbered
 // form), leaving quoted literals and identifiers as they are.
 std::string ToNumberedParameters(const std::string& sql);

@@ -341,9 +341,7 @@ class OdbcDatabase : public Database {
         Check(SQLGetData(stmt, col, SQL_C_SBIGINT, &n, sizeof n, &indicator), SQL_HANDLE_STMT,
               stmt);
         if (indicator == SQL_NULL_DATA) return Null();
-        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-          return static_cast<int32_t>(n);
-        return static_cast<double>(n);
+        return IntegerValue(n);
       }
       case SQL_REAL:
       case SQL_FLOAT:

@@ -156,9 +156,7 @@ class PostgresDatabase : public Database {
       case kInt8Oid:
       case kOidOid: {
         long long n = std::stoll(text);
-        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-          return static_cast<int32_t>(n);
-        return static_cast<double>(n);
+        return IntegerValue(n);
       }
       case kFloat4Oid:
       case kFloat8Oid:
