@@ -280,9 +280,11 @@ class OdbcDatabase : public Database {
            bound[i]);
     SQLRETURN rc = SQLExecute(stmt);
     Check(rc, SQL_HANDLE_STMT, stmt);
-    if (rc == SQL_NO_DATA) return 0;
+    // SQL_NO_DATA is a first statement that changed nothing; a batch's later statements still
+    // have their results (and errors) to read.
     SQLLEN changed = 0;
-    if (!SQL_SUCCEEDED(SQLRowCount(stmt, &changed)) || changed < 0) changed = 0;
+    if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(SQLRowCount(stmt, &changed)) || changed < 0)
+      changed = 0;
     bool first = true;
     for (;;) {
       SQLSMALLINT columns = 0;
