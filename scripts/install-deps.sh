@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev xvfb xauth x11-apps imagemagick xdotool fonts-wqy-microhei
   libboost-locale-dev libsqlite3-dev sqlite3 libpq-dev postgresql-15
+  unixodbc-dev libsqliteodbc odbc-postgresql
   libcli11-dev nlohmann-json3-dev libfmt-dev gettext libsodium-dev
   clang-format tmux python3-jsonschema
   clang libclang-rt-14-dev

@@ -95,3 +95,10 @@ add_test(NAME demo_install_e2e
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/win32/demo_install_e2e.sh
                  ${CMAKE_BINARY_DIR}/wine ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
 set_tests_properties(demo_install_e2e PROPERTIES TIMEOUT 300)
+
+# The account set through ODBC under Wine (Wine's odbc32 hands the calls to the host's unixODBC and
+# its SQLite driver); the components' other tests stand on a machine folder.
+file(GLOB Z5_WIN32_ODBC_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/components/win32/*_test.cpp)
+add_executable(z5_odbc_tests ${Z5_WIN32_ODBC_TESTS})
+target_link_libraries(z5_odbc_tests PRIVATE z5core GTest::gtest_main)
+gtest_discover_tests(z5_odbc_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

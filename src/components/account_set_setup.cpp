@@ -20,14 +20,8 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> TableNames(Database& db) {
-  const char* sql =
-      db.Kind() == DatabaseKind::kSqlite
-          ? "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-            "ESCAPE '\\' ORDER BY name"
-          : "SELECT table_name FROM information_schema.tables WHERE table_schema = "
-            "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name";
   std::vector<std::string> names;
-  for (const Row& row : db.Query(sql)) names.push_back(row.at(0).ToText());
+  for (const Row& row : db.Query(TableListSql(db.Kind()))) names.push_back(row.at(0).ToText());
   return names;
 }
 
@@ -48,7 +42,7 @@ std::vector<std::string> ForeignTables(Database& db) {
 
 AccountSetCreation CreateAccountSet(const AccountSetLocation& location, const Machine& machine,
                                     bool allowForeign) {
-  if (location.kind == DatabaseKind::kSqlite) {
+  if (location.kind == AccountSetKind::kSqlite) {
     std::string host;
     if (Status s = machine.ToHost(location.target, host); !s)
       throw Z5Error(kDatabaseError, "AccountSet", s.Text);

@@ -13,13 +13,13 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS z5_batch_history ("
     " id {identity},"
     " run_at {timestamp} NOT NULL,"
-    " user_name TEXT NOT NULL,"
-    " statements_sha256 TEXT NOT NULL,"
+    " user_name {text} NOT NULL,"
+    " statements_sha256 {text} NOT NULL,"
     " batch_count INTEGER NOT NULL,"
     " duration_ms INTEGER NOT NULL,"
-    " outcome TEXT NOT NULL,"
+    " outcome {text} NOT NULL,"
     " failed_batch INTEGER,"
-    " error TEXT)";
+    " error {text})";
 
 constexpr const char* kSucceeded = "succeeded";
 constexpr const char* kFailed = "failed";

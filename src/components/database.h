@@ -1,7 +1,9 @@
 // A connection to a relational database: the layer under the account set and the component
-// stores. One interface with a SQLite and a PostgreSQL back end. Every statement is prepared and
-// its values are bound as parameters, never pasted into the SQL text. Statements are written once
-// for both back ends with the parameters "$1", "$2", ...
+// stores. One interface with three back ends: SQLite, PostgreSQL and ODBC (whose driver reports
+// the dialect: SQLite, PostgreSQL or Microsoft SQL Server). Every statement is prepared and its
+// values are bound as parameters, never pasted into the SQL text. Statements are written once for
+// every back end with the parameters "$1", "$2", ...; where the dialects differ, the helpers below
+// spell a statement for the dialect.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +23,40 @@ inline constexpr int32_t kDatabaseError = -2147467259;
 
 using Row = std::vector<Variant>;
 
-enum class DatabaseKind { kSqlite, kPostgres };
+// The SQL dialect of a database (for an ODBC connection, the one its driver reports).
+enum class DatabaseKind { kSqlite, kPostgres, kSqlServer };
 
-// A CREATE TABLE statement for the back end: the column types that the back ends spell
-// differently are written "{identity}" (an integer primary key that the database assigns and never
-// gives twice), "{bytes}" (binary data) and "{timestamp}" (a local date and time to the second).
+// The dialect's name as messages and test names give it: "SQLite", "PostgreSQL",
+// "Microsoft SQL Server".
+const char* DialectName(DatabaseKind kind);
+
+// A CREATE TABLE or CREATE INDEX statement, written "CREATE TABLE IF NOT EXISTS name (...)" or
+// "CREATE INDEX IF NOT EXISTS name ON table (...)", for the dialect: the column types that the
+// dialects spell differently are written "{identity}" (an integer primary key that the database
+// assigns and never gives twice), "{bytes}" (binary data), "{timestamp}" (a local date and time to
+// the second), "{text}" (text of any length) and "{key}" (a text that is part of a key or unique:
+// SQL Server indexes no text of unlimited length, so there it holds 400 characters at most). SQL
+// Server knows no "IF NOT EXISTS" there: its statement asks the catalog first.
 std::string DdlFor(DatabaseKind kind, std::string_view ddl);
+
+// An insert that replaces the row of the same key: "INSERT ... ON CONFLICT ... DO UPDATE" on
+// SQLite and PostgreSQL, "MERGE ... WITH (HOLDLOCK)" on SQL Server. The values bind to "$1", "$2",
+// ... in the order of `columns`; `keys` are the first columns of `columns`, the key that the
+// table's primary key or unique constraint makes.
+std::string UpsertSql(DatabaseKind kind, std::string_view table,
+                      const std::vector<std::string>& columns, size_t keys);
+
+// The length in bytes of a binary column (or NULL): length(...) or DATALENGTH(...).
+std::string ByteLengthSql(DatabaseKind kind, std::string_view column);
+
+// The query that finds a table by its name ("$1") in the schemas that unqualified names reach.
+const char* TableExistsSql(DatabaseKind kind);
+// The query that lists every table of the database's own in that schema by name, sorted (the
+// database's own bookkeeping tables left out).
+const char* TableListSql(DatabaseKind kind);
+// The statement that, run first in a transaction, makes other processes that create tables wait
+// for it to end; "" for SQLite, whose writers' transaction (BEGIN IMMEDIATE) does that itself.
+const char* CreateTablesLockSql(DatabaseKind kind);
 
 enum class DatabaseAccess {
   kReadWrite,  // the database must exist
@@ -89,9 +119,26 @@ std::unique_ptr<Database> OpenSqliteDatabase(const std::string& hostPath, Databa
 // Opens a PostgreSQL database through a libpq connection string ("host=... dbname=...").
 std::unique_ptr<Database> OpenPostgresDatabase(const std::string& connectionString,
                                                DatabaseAccess access);
+// Opens a database through ODBC with a connection string ("Driver={...};Server=...;..."); the
+// driver must report SQLite, PostgreSQL or Microsoft SQL Server. kCreate is kReadWrite here: the
+// database must exist (a SQLite driver is told not to create a missing file).
+std::unique_ptr<Database> OpenOdbcDatabase(const std::string& connectionString,
+                                           DatabaseAccess access);
+
+// A column's integer as every back end gives it: a 32-bit integer when it fits, else a double.
+Variant IntegerValue(int64_t n);
 
 // The SQL text with the parameters "$1", "$2", ... written as "?1", "?2", ... (SQLite's numbered
 // form), leaving quoted literals and identifiers as they are.
 std::string ToNumberedParameters(const std::string& sql);
+
+// The SQL text with the parameters "$1", "$2", ... written as ODBC's positional "?", and for
+// each "?" the number of the value that it takes (a value used twice is bound twice), leaving
+// quoted literals and identifiers as they are.
+struct PositionalSql {
+  std::string sql;
+  std::vector<int> parameters;
+};
+PositionalSql ToPositionalParameters(const std::string& sql);
 
 }  // namespace z5

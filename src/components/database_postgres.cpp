@@ -24,9 +24,6 @@ constexpr Oid kFloat4Oid = 700;
 constexpr Oid kFloat8Oid = 701;
 constexpr Oid kNumericOid = 1700;
 
-// One transaction-wide lock that serialises table creation between processes.
-constexpr const char* kCreateTablesLock = "SELECT pg_advisory_xact_lock(5300592014)";
-
 struct ResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -63,16 +60,12 @@ class PostgresDatabase : public Database {
   void Rollback() override { Command("ROLLBACK"); }
 
   bool TableExists(const std::string& table) override {
-    return !Query(
-                "SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = $1 "
-                "AND schemaname = ANY (pg_catalog.current_schemas(false))",
-                {table})
-                .empty();
+    return !Query(TableExistsSql(DatabaseKind::kPostgres), {table}).empty();
   }
 
   void CreateTables(const std::vector<std::string>& statements) override {
     Transaction tx(*this);
-    Query(kCreateTablesLock, {});
+    Query(CreateTablesLockSql(DatabaseKind::kPostgres), {});
     for (const auto& sql : statements) Execute(sql, {});
     tx.Commit();
   }
@@ -163,9 +156,7 @@ class PostgresDatabase : public Database {
       case kInt8Oid:
       case kOidOid: {
         long long n = std::stoll(text);
-        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-          return static_cast<int32_t>(n);
-        return static_cast<double>(n);
+        return IntegerValue(n);
       }
       case kFloat4Oid:
       case kFloat8Oid:

@@ -40,8 +40,7 @@ class SqliteDatabase : public Database {
   void Rollback() override { Run("ROLLBACK", {}, nullptr); }
 
   bool TableExists(const std::string& table) override {
-    return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", {table})
-                .empty();
+    return !Query(TableExistsSql(DatabaseKind::kSqlite), {table}).empty();
   }
 
   void CreateTables(const std::vector<std::string>& statements) override {
@@ -92,9 +91,7 @@ class SqliteDatabase : public Database {
     switch (sqlite3_column_type(stmt, col)) {
       case SQLITE_INTEGER: {
         sqlite3_int64 n = sqlite3_column_int64(stmt, col);
-        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-          return static_cast<int32_t>(n);
-        return static_cast<double>(n);
+        return IntegerValue(n);
       }
       case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, col);

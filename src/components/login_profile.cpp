@@ -46,7 +46,8 @@ LoginProfile ReadLoginProfile(const Machine& machine) {
 }
 
 bool PropsHoldPassword(const std::string& propsString) {
-  static const std::regex password(R"((^|[\s;:])password\s*=)", std::regex::icase);
+  // "password" of libpq, "PWD" of ODBC connection strings.
+  static const std::regex password(R"((^|[\s;:])(password|pwd)\s*=)", std::regex::icase);
   return std::regex_search(propsString, password);
 }
 

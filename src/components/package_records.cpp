@@ -7,15 +7,15 @@ namespace {
 constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS z5pav_packages ("
     " id {identity},"
-    " name TEXT NOT NULL UNIQUE,"
-    " version TEXT NOT NULL,"
+    " name {key} NOT NULL UNIQUE,"
+    " version {text} NOT NULL,"
     " saved_at {timestamp} NOT NULL)",
     "CREATE TABLE IF NOT EXISTS z5pav_files ("
     " package_id INTEGER NOT NULL REFERENCES z5pav_packages (id),"
-    " file_name TEXT NOT NULL,"
-    " target_path TEXT NOT NULL,"
-    " setup_type TEXT NOT NULL,"
-    " com_package_name TEXT NOT NULL,"
+    " file_name {key} NOT NULL,"
+    " target_path {text} NOT NULL,"
+    " setup_type {text} NOT NULL,"
+    " com_package_name {text} NOT NULL,"
     " content {bytes},"
     " recorded_at {timestamp} NOT NULL,"
     " PRIMARY KEY (package_id, file_name))",
@@ -46,19 +46,27 @@ int32_t PackageRecords::SavePackage(const std::string& name, const std::string& 
     throw Z5Error(kDatabaseError, "PackageRecords", "the package record has no package name");
   // A new package is marked pending in the same transaction that adds it; a package of a name
   // that is recorded already keeps its id and its state.
+  // The id is read back by name rather than returned by the insert: the SQLite ODBC driver gives
+  // no rows from an INSERT ... RETURNING, and SQL Server spells it differently again.
   Transaction tx(db_);
-  std::vector<Row> rows = db_.Query(
-      "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
-      "ON CONFLICT (name) DO NOTHING RETURNING id",
-      {name, version, savedAt});
-  if (!rows.empty()) {
-    db_.Execute("INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)", {rows[0].at(0)});
-  } else {
-    rows = db_.Query(
-        "UPDATE z5pav_packages SET version = $2, saved_at = $3 WHERE name = $1 RETURNING id",
-        {name, version, savedAt});
-  }
-  int32_t id = rows.at(0).at(0).ToLong();
+  const bool added =
+      db_.Execute(db_.Kind() == DatabaseKind::kSqlServer
+                      ? "INSERT INTO z5pav_packages (name, version, saved_at) SELECT $1, $2, $3 "
+                        "WHERE NOT EXISTS (SELECT 1 FROM z5pav_packages WITH (UPDLOCK, HOLDLOCK) "
+                        "WHERE name = $1)"
+                      : "INSERT INTO z5pav_packages (name, version, saved_at) VALUES ($1, $2, $3) "
+                        "ON CONFLICT (name) DO NOTHING",
+                  {name, version, savedAt}) > 0;
+  if (!added)
+    db_.Execute("UPDATE z5pav_packages SET version = $2, saved_at = $3 WHERE name = $1",
+                {name, version, savedAt});
+  std::vector<Row> rows = db_.Query("SELECT id FROM z5pav_packages WHERE name = $1", {name});
+  if (rows.empty())
+    throw Z5Error(
+        kDatabaseError, "PackageRecords",
+        "the package \"" + name + "\" was saved but is not in the account set " + db_.Name());
+  int32_t id = rows[0].at(0).ToLong();
+  if (added) db_.Execute("INSERT INTO z5pav_packages_pending (package_id) VALUES ($1)", {id});
   tx.Commit();
   return id;
 }
@@ -92,14 +100,12 @@ void PackageRecords::SaveFile(const FileRecord& file) {
                   "there is no package with id " + std::to_string(file.packageId) +
                       " in the account set " + db_.Name() + " to record the file " + file.fileName +
                       " in");
-  db_.Execute(
-      "INSERT INTO z5pav_files (package_id, file_name, target_path, setup_type, "
-      "com_package_name, content, recorded_at) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-      "ON CONFLICT (package_id, file_name) DO UPDATE SET target_path = excluded.target_path, "
-      "setup_type = excluded.setup_type, com_package_name = excluded.com_package_name, "
-      "content = excluded.content, recorded_at = excluded.recorded_at",
-      {file.packageId, file.fileName, file.targetPath, file.setupType, file.comPackageName,
-       file.content ? Variant(*file.content) : Variant(Null()), file.recordedAt});
+  db_.Execute(UpsertSql(db_.Kind(), "z5pav_files",
+                        {"package_id", "file_name", "target_path", "setup_type", "com_package_name",
+                         "content", "recorded_at"},
+                        2),
+              {file.packageId, file.fileName, file.targetPath, file.setupType, file.comPackageName,
+               file.content ? Variant(*file.content) : Variant(Null()), file.recordedAt});
   tx.Commit();
 }
 
@@ -118,9 +124,9 @@ std::vector<FileRow> PackageRecords::Files(int32_t packageId) {
   std::vector<FileRow> out;
   if (!present_) return out;
   for (const Row& r :
-       db_.Query("SELECT package_id, file_name, target_path, setup_type, com_package_name, "
-                 "length(content), recorded_at FROM z5pav_files WHERE package_id = $1 "
-                 "ORDER BY file_name",
+       db_.Query("SELECT package_id, file_name, target_path, setup_type, com_package_name, " +
+                     ByteLengthSql(db_.Kind(), "content") +
+                     ", recorded_at FROM z5pav_files WHERE package_id = $1 ORDER BY file_name",
                  {packageId})) {
     FileRow row{r[0].ToLong(), Text(r[1]),   Text(r[2]), Text(r[3]),
                 Text(r[4]),    std::nullopt, Text(r[6])};

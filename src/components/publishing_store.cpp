@@ -10,20 +10,20 @@ namespace {
 
 constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS z5_class_metadata ("
-    " class_id TEXT PRIMARY KEY,"
-    " caption TEXT NOT NULL,"
+    " class_id {key} PRIMARY KEY,"
+    " caption {text} NOT NULL,"
     " version INTEGER,"
-    " definition TEXT NOT NULL,"
-    " published_by TEXT NOT NULL,"
+    " definition {text} NOT NULL,"
+    " published_by {text} NOT NULL,"
     " published_at {timestamp} NOT NULL)",
     "CREATE TABLE IF NOT EXISTS z5_console_functions ("
-    " function_id TEXT PRIMARY KEY,"
-    " caption TEXT NOT NULL,"
-    " command TEXT NOT NULL,"
-    " parent_id TEXT NOT NULL,"
+    " function_id {key} PRIMARY KEY,"
+    " caption {text} NOT NULL,"
+    " command {text} NOT NULL,"
+    " parent_id {text} NOT NULL,"
     " sort_order INTEGER NOT NULL,"
-    " source_file TEXT NOT NULL,"
-    " published_by TEXT NOT NULL,"
+    " source_file {text} NOT NULL,"
+    " published_by {text} NOT NULL,"
     " published_at {timestamp} NOT NULL)",
 };
 
@@ -49,10 +49,9 @@ PublishChange PublishingStore::PublishMetadata(const MetadataRow& row, const Dat
       return PublishChange::kUnchanged;
   }
   db_.Execute(
-      "INSERT INTO z5_class_metadata (class_id, caption, version, definition, published_by, "
-      "published_at) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (class_id) DO UPDATE SET "
-      "caption = excluded.caption, version = excluded.version, definition = excluded.definition, "
-      "published_by = excluded.published_by, published_at = excluded.published_at",
+      UpsertSql(db_.Kind(), "z5_class_metadata",
+                {"class_id", "caption", "version", "definition", "published_by", "published_at"},
+                1),
       {row.classId, row.caption, Optional(row.version), row.definition, row.publishedBy, now});
   return old.empty() ? PublishChange::kAdded : PublishChange::kUpdated;
 }
@@ -65,15 +64,12 @@ PublishChange PublishingStore::PublishFunction(const ConsoleFunctionRow& row, co
   if (!old.empty() && Text(old[0][0]) == row.caption && Text(old[0][1]) == row.command &&
       Text(old[0][2]) == row.parent && old[0][3].ToLong() == row.order)
     return PublishChange::kUnchanged;
-  db_.Execute(
-      "INSERT INTO z5_console_functions (function_id, caption, command, parent_id, sort_order, "
-      "source_file, published_by, published_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
-      "ON CONFLICT (function_id) DO UPDATE SET caption = excluded.caption, "
-      "command = excluded.command, parent_id = excluded.parent_id, "
-      "sort_order = excluded.sort_order, source_file = excluded.source_file, "
-      "published_by = excluded.published_by, published_at = excluded.published_at",
-      {row.id, row.caption, row.command, row.parent, row.order, row.sourceFile, row.publishedBy,
-       now});
+  db_.Execute(UpsertSql(db_.Kind(), "z5_console_functions",
+                        {"function_id", "caption", "command", "parent_id", "sort_order",
+                         "source_file", "published_by", "published_at"},
+                        1),
+              {row.id, row.caption, row.command, row.parent, row.order, row.sourceFile,
+               row.publishedBy, now});
   return old.empty() ? PublishChange::kAdded : PublishChange::kUpdated;
 }
 

@@ -49,7 +49,7 @@ class SqlScanner {
       SkipQuoted('"', false);
     } else if (kind_ == DatabaseKind::kSqlite && c == '`') {
       SkipQuoted('`', false);
-    } else if (kind_ == DatabaseKind::kSqlite && c == '[') {
+    } else if (kind_ != DatabaseKind::kPostgres && c == '[') {
       size_t close = text_.find(']', pos_ + 1);
       pos_ = close == std::string_view::npos ? text_.size() : close + 1;
     } else if (kind_ == DatabaseKind::kPostgres && c == '$' && SkipDollarQuoted()) {
@@ -90,7 +90,7 @@ class SqlScanner {
     }
   }
 
-  // PostgreSQL nests block comments; SQLite does not.
+  // PostgreSQL and SQL Server nest block comments; SQLite does not.
   void SkipBlockComment() {
     pos_ += 2;
     int depth = 1;
@@ -98,7 +98,7 @@ class SqlScanner {
       if (StartsHere("*/")) {
         pos_ += 2;
         if (--depth == 0) return;
-      } else if (kind_ == DatabaseKind::kPostgres && StartsHere("/*")) {
+      } else if (kind_ != DatabaseKind::kSqlite && StartsHere("/*")) {
         pos_ += 2;
         ++depth;
       } else {
@@ -150,7 +150,7 @@ std::vector<std::string> SplitSqlStatements(std::string_view batch, DatabaseKind
     SqlScanner::Token token = scanner.Next();
     if (token == SqlScanner::Token::kEnd) break;
     if (token == SqlScanner::Token::kContent) content = true;
-    if (token != SqlScanner::Token::kSemicolon) continue;
+    if (token != SqlScanner::Token::kSemicolon || kind == DatabaseKind::kSqlServer) continue;
     if (kind == DatabaseKind::kSqlite && content &&
         !SqliteStatementComplete(batch.substr(start, scanner.Position() - start)))
       continue;

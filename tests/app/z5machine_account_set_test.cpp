@@ -15,7 +15,7 @@ const std::vector<std::string> kOurTables = {"z5_batch_history",     "z5_class_m
                                              "z5_console_functions", "z5pav_files",
                                              "z5pav_packages",       "z5pav_packages_pending"};
 
-class Z5MachineAccountSet : public ::testing::TestWithParam<DatabaseKind> {
+class Z5MachineAccountSet : public ::testing::TestWithParam<TestDatabase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(Z5({"init", dir / "m"}).exitCode, 0);
@@ -56,9 +56,8 @@ TEST_P(Z5MachineAccountSet, CreatesTheTablesAndRefusesADatabaseOfOthers) {
   EXPECT_NE(r.out.find("Left as they were (not ours): orders\n"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Z5MachineAccountSet,
-                         ::testing::Values(DatabaseKind::kSqlite, DatabaseKind::kPostgres),
-                         DatabaseKindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, Z5MachineAccountSet, ::testing::ValuesIn(TestDatabases()),
+                         TestDatabaseName);
 
 // The SQLite account set that the login names is made with its folder.
 TEST(Z5MachineAccountSetLogin, MakesTheLoginsNewSqliteFile) {

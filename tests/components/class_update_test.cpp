@@ -15,7 +15,7 @@
 namespace z5::test {
 namespace {
 
-class ClassUpdateTest : public ::testing::TestWithParam<DatabaseKind> {
+class ClassUpdateTest : public ::testing::TestWithParam<TestDatabase> {
  protected:
   void SetUp() override {
     Z5_SKIP_WITHOUT_ACCOUNT_SET(GetParam());
@@ -26,7 +26,7 @@ class ClassUpdateTest : public ::testing::TestWithParam<DatabaseKind> {
 
   // Runs the statements through the component, as the installer does.
   void Update(TextArray statements) {
-    std::string connection = accountSet->PropsEntry() + ";Language=CHS";
+    std::string connection = "Language=CHS;" + accountSet->PropsEntry();
     factory.CreateAs<IClassUpdate>("Z5MClass.ClassUpdate")->UpdateBatch(connection, statements);
   }
 
@@ -113,9 +113,8 @@ TEST_P(ClassUpdateTest, WithoutALoggedInUserTheAccountThatRunsItIsRecorded) {
   EXPECT_EQ(History()[0].userName, pw->pw_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(AccountSets, ClassUpdateTest,
-                         ::testing::Values(DatabaseKind::kSqlite, DatabaseKind::kPostgres),
-                         DatabaseKindName);
+INSTANTIATE_TEST_SUITE_P(AccountSets, ClassUpdateTest, ::testing::ValuesIn(TestDatabases()),
+                         TestDatabaseName);
 
 }  // namespace
 }  // namespace z5::test

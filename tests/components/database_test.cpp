@@ -1,5 +1,6 @@
-// The database layer under the account set, on both back ends: values in and out, parameters,
-// transactions, read-only connections and errors.
+// The database layer under the account set, on every back end (SQLite and PostgreSQL, directly
+// and through ODBC): values in and out, parameters, transactions, read-only connections and
+// errors.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,13 +13,13 @@
 namespace z5::test {
 namespace {
 
-class DatabaseTest : public ::testing::TestWithParam<DatabaseKind> {
+class DatabaseTest : public ::testing::TestWithParam<TestDatabase> {
  protected:
   void SetUp() override {
     Z5_SKIP_WITHOUT_ACCOUNT_SET(GetParam());
     accountSet = std::make_unique<TestAccountSet>(GetParam(), machine.Get());
     db = accountSet->Open();
-    db->CreateTables({DdlFor(GetParam(),
+    db->CreateTables({DdlFor(GetParam().kind,
                              "CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, n INTEGER, "
                              "d DOUBLE PRECISION, s TEXT UNIQUE, b {bytes})")});
   }
@@ -81,6 +82,9 @@ TEST_P(DatabaseTest, ATransactionThatIsNotCommittedLeavesNothing) {
     EXPECT_EQ(e.Number(), kDatabaseError);
     EXPECT_NE(e.Description().find(db->Name()), std::string::npos) << e.Description();
     EXPECT_NE(LCase(e.Description()).find("unique"), std::string::npos) << e.Description();
+    if (GetParam().odbc) {
+      EXPECT_NE(e.Description().find("SQLSTATE "), std::string::npos) << e.Description();
+    }
   }
   EXPECT_EQ(Count(), 0);
   {
@@ -109,28 +113,33 @@ TEST_P(DatabaseTest, AReadOnlyConnectionRefusesWrites) {
   EXPECT_EQ(Count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AccountSets, DatabaseTest,
-                         ::testing::Values(DatabaseKind::kSqlite, DatabaseKind::kPostgres),
-                         DatabaseKindName);
+INSTANTIATE_TEST_SUITE_P(AccountSets, DatabaseTest, ::testing::ValuesIn(TestDatabases()),
+                         TestDatabaseName);
 
 TEST(AccountSetTest, TheDatabaseEntryNamesTheAccountSet) {
   struct Case {
     const char* props;
-    DatabaseKind kind;
+    AccountSetKind kind;
     const char* target;
   } cases[] = {
-      {"Database=sqlite:C:\\Z5\\ACCT\\DEMO.DB;Language=CHS", DatabaseKind::kSqlite,
+      {"Database=sqlite:C:\\Z5\\ACCT\\DEMO.DB;Language=CHS", AccountSetKind::kSqlite,
        "C:\\Z5\\ACCT\\DEMO.DB"},
-      {"Language=chs; database = PostgreSQL:host=db port=5433 dbname=Z5;", DatabaseKind::kPostgres,
-       "host=db port=5433 dbname=Z5"},
+      {"Language=chs; database = PostgreSQL:host=db port=5433 dbname=Z5;",
+       AccountSetKind::kPostgres, "host=db port=5433 dbname=Z5"},
+      // An ODBC connection string takes the rest of the properties, its own "Database" included.
+      {"Language=CHS;Database=odbc:Driver={ODBC Driver 18 for SQL Server};Server=db;"
+       "Database=z5;Trusted_Connection=yes",
+       AccountSetKind::kOdbc,
+       "Driver={ODBC Driver 18 for SQL Server};Server=db;Database=z5;Trusted_Connection=yes"},
+      {"xDatabase=sqlite:C:\\A.DB; Database = ODBC: DSN=z5 ", AccountSetKind::kOdbc, "DSN=z5"},
   };
   for (const Case& c : cases) {
     AccountSetLocation l = ParseAccountSet(c.props);
     EXPECT_EQ(l.kind, c.kind) << c.props;
     EXPECT_EQ(l.target, c.target) << c.props;
   }
-  for (const char* bad : {"Language=CHS", "OldDatabase=sqlite:C:\\A.DB",
-                          "Database=sqlite:", "Database=mysql:x", "Database=C:\\A.DB"})
+  for (const char* bad : {"Language=CHS", "OldDatabase=sqlite:C:\\A.DB", "Database=sqlite:",
+                          "Database=mysql:x", "Database=C:\\A.DB", "Database=odbc:;Language=CHS"})
     EXPECT_THROW(ParseAccountSet(bad), Z5Error) << bad;
 }
 
@@ -150,6 +159,20 @@ TEST(AccountSetTest, ASqliteAccountSetIsOnlyCreatedWhenAsked) {
   EXPECT_THROW(OpenAccountSet("Database=sqlite:Q:\\X.DB", machine.Get()), Z5Error);
   WriteText(machine.Host("C:\\ACCT") + "/JUNK.DB", "this is no database file, just text....");
   EXPECT_THROW(OpenAccountSet("Database=sqlite:C:\\ACCT\\JUNK.DB", machine.Get()), Z5Error);
+}
+
+// A connection that fails says why with the driver manager's SQLSTATE, and never repeats the
+// connection string, which may hold a password.
+TEST(OdbcTest, AFailedConnectionSaysWhyWithoutTheConnectionString) {
+  try {
+    OpenOdbcDatabase("Driver=/nonexistent/libnodriver.so;UID=z5;PWD=s3cret",
+                     DatabaseAccess::kReadWrite);
+    FAIL() << "a connection without a driver was made";
+  } catch (const Z5Error& e) {
+    EXPECT_EQ(e.Number(), kDatabaseError);
+    EXPECT_TRUE(StartsWith(e.Description(), "ODBC: SQLSTATE ")) << e.Description();
+    EXPECT_EQ(e.Description().find("s3cret"), std::string::npos) << e.Description();
+  }
 }
 
 }  // namespace

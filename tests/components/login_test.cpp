@@ -148,5 +148,18 @@ TEST_F(LoginComponentTest, APasswordHashNeedsTheRightPassword) {
   }
 }
 
+// The profile is read by every user: no connection string in it may carry a password, neither
+// libpq's nor ODBC's.
+TEST(LoginProfileTest, APasswordInTheConnectionStringIsFound) {
+  for (const char* props :
+       {"Database=postgresql:host=db password=x", "Database=postgresql:Password =x",
+        "Database=odbc:Driver={SQL};Server=db;UID=z5;PWD=x",
+        "Language=CHS;Database=odbc:DSN=z5;pwd=x"})
+    EXPECT_TRUE(PropsHoldPassword(props)) << props;
+  for (const char* props : {"Database=odbc:DSN=z5;Trusted_Connection=yes",
+                            "Database=sqlite:C:\\PWD\\A.DB", "Database=postgresql:passfile=/p"})
+    EXPECT_FALSE(PropsHoldPassword(props)) << props;
+}
+
 }  // namespace
 }  // namespace z5::test

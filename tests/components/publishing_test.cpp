@@ -19,12 +19,12 @@ namespace {
 
 using Messages = std::vector<std::string>;
 
-class PublishingTest : public ::testing::TestWithParam<DatabaseKind> {
+class PublishingTest : public ::testing::TestWithParam<TestDatabase> {
  protected:
   void SetUp() override {
     Z5_SKIP_WITHOUT_ACCOUNT_SET(GetParam());
     accountSet = std::make_unique<TestAccountSet>(GetParam(), machine.Get());
-    props = accountSet->PropsEntry() + ";Language=CHS";
+    props = "Language=CHS;" + accountSet->PropsEntry();
     AddPublishingComponents(factory, machine.Get(), lang,
                             {[this] { return props; }, [] { return std::string("WANG"); }});
     factory.SetLookup([](const std::string& progId) { return progId; });
@@ -214,9 +214,8 @@ TEST_P(PublishingTest, FunctionsNeedALoggedInSession) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AccountSets, PublishingTest,
-                         ::testing::Values(DatabaseKind::kSqlite, DatabaseKind::kPostgres),
-                         DatabaseKindName);
+INSTANTIATE_TEST_SUITE_P(AccountSets, PublishingTest, ::testing::ValuesIn(TestDatabases()),
+                         TestDatabaseName);
 
 }  // namespace
 }  // namespace z5::test

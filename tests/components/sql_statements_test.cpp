@@ -44,6 +44,14 @@ TEST(SqlStatements, KeepsEachDatabasesBodiesWhole) {
   EXPECT_EQ(SplitSqlStatements(function + "; SELECT $1, a$b; SELECT E'x\\';y'; /* a /* b; */ c; */",
                                DatabaseKind::kPostgres),
             (Statements{function, " SELECT $1, a$b", " SELECT E'x\\';y'"}));
+
+  // SQL Server runs a batch itself: a procedure's body keeps its ";", and a batch of blanks and
+  // comments is none.
+  const std::string procedure =
+      "\r\nCREATE PROCEDURE p AS BEGIN SET NOCOUNT ON; SELECT [a;b] FROM t; END;\r\n";
+  EXPECT_EQ(SplitSqlStatements(procedure, DatabaseKind::kSqlServer), Statements{procedure});
+  EXPECT_EQ(SplitSqlStatements(" ; /* a /* ; */ b */ -- c\r\n", DatabaseKind::kSqlServer),
+            Statements{});
 }
 
 }  // namespace

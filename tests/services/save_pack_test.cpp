@@ -65,13 +65,13 @@ struct Recording {
               t.steps,         t.trace,   t.profiles, "Z:\\app"};
 };
 
-class SavePackTest : public ::testing::TestWithParam<DatabaseKind> {
+class SavePackTest : public ::testing::TestWithParam<TestDatabase> {
  protected:
   void SetUp() override {
     Z5_SKIP_WITHOUT_ACCOUNT_SET(GetParam());
     run = std::make_unique<Recording>();
     accountSet = std::make_unique<TestAccountSet>(GetParam(), run->t.machine.Get());
-    run->LogIn(accountSet->PropsEntry() + ";Language=CHS");
+    run->LogIn("Language=CHS;" + accountSet->PropsEntry());
   }
 
   std::unique_ptr<Database> Db() { return accountSet->Open(); }
@@ -199,9 +199,8 @@ TEST_P(SavePackTest, AFileOfAPackageThatIsNotRecordedIsRefused) {
   EXPECT_TRUE(PackageRecords(*db).Files(-1).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AccountSets, SavePackTest,
-                         ::testing::Values(DatabaseKind::kSqlite, DatabaseKind::kPostgres),
-                         DatabaseKindName);
+INSTANTIATE_TEST_SUITE_P(AccountSets, SavePackTest, ::testing::ValuesIn(TestDatabases()),
+                         TestDatabaseName);
 
 // Failures that do not depend on the kind of account set.
 TEST(SavePackFailureTest, AMissingComponentGivesTheListedLineAndKeepsThePendingError) {
@@ -248,7 +247,7 @@ TEST(SavePackFailureTest, AnAccountSetThatIsNotThereIsReportedAndNotCreated) {
   } cases[] = {
       {"Database=sqlite:C:\\ACCT\\NOPE.DB", "C:\\ACCT\\NOPE.DB: the database file does not exist"},
       {"Language=CHS", "the login properties name no account set"},
-      {"Database=oracle:X", "is neither"},
+      {"Database=oracle:X", "is none of"},
       {"Database=postgresql:host=127.0.0.1 port=1 connect_timeout=2", "PostgreSQL: "},
   };
   for (const Case& c : cases) {

@@ -111,11 +111,13 @@ void CheckCopyable(const Machine& real) {
   LoginProfile login = ReadLoginProfile(real);
   if (login.PropsString.empty()) return;
   try {
-    if (ParseAccountSet(login.PropsString).kind == DatabaseKind::kPostgres)
-      throw Failure{
-          "the login's account set is a PostgreSQL database, which a copy of the "
-          "machine would still write to: preview on a machine whose account set is a "
-          "SQLite file"};
+    AccountSetKind kind = ParseAccountSet(login.PropsString).kind;
+    if (kind != AccountSetKind::kSqlite)
+      throw Failure{std::string("the login's account set is ") +
+                    (kind == AccountSetKind::kPostgres ? "a PostgreSQL database"
+                                                       : "a database reached through ODBC") +
+                    ", which a copy of the machine would still write to: preview on a machine "
+                    "whose account set is a SQLite file"};
   } catch (const Z5Error&) {
     // No usable "Database" entry: the run records nothing anywhere.
   }
@@ -150,7 +152,7 @@ void MoveAccountSetIntoCopy(const Machine& real, const std::string& copyRoot,
 std::string SqliteAccountSet(const Machine& machine) {
   try {
     AccountSetLocation at = ParseAccountSet(ReadLoginProfile(machine).PropsString);
-    return at.kind == DatabaseKind::kSqlite ? at.target : "";
+    return at.kind == AccountSetKind::kSqlite ? at.target : "";
   } catch (const Z5Error&) {
     return "";
   }
