@@ -140,7 +140,7 @@ void RequireOwnFilesInside(const Machine& copy, const std::string& copyRoot,
                   "the middleware folder (the knowledge base Z5PAV and PAVInsCOM.ini)");
   try {
     AccountSetLocation at = ParseAccountSet(ReadLoginProfile(copy).PropsString);
-    if (at.kind != DatabaseKind::kSqlite) return;
+    if (at.kind != AccountSetKind::kSqlite) return;
     std::string host = copy.HostOf(at.target);
     if (!host.empty() && !Inside(Canonical(host), Canonical(work)))
       Refuse("the account set " + at.target + " is the host path " + Canonical(host) +
@@ -161,7 +161,7 @@ void TurnAccountSetToCopy(const Machine& real, const std::string& copyRoot) {
   } catch (const Z5Error&) {
     return;
   }
-  if (at.kind != DatabaseKind::kSqlite) return;
+  if (at.kind != AccountSetKind::kSqlite) return;
   const std::string root = Canonical(real.Root());
   std::string host = copy->HostOf(at.target);
   if (host.empty()) return;
