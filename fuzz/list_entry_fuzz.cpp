@@ -108,15 +108,8 @@ struct Harness {
   z5::modMain driver;
 };
 
-void Run(Harness& h, const std::string& bytes) {
-  {
-    std::ofstream out(h.listHost, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  // Forgotten, and with an old time, the list is parsed once for all the reads below.
-  h.profiles.Clear();
-  timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-  utimensat(AT_FDCWD, h.listHost.c_str(), old, 0);
+// Reads the list at h.listHost as the run does and checks every entry.
+void ReadList(Harness& h) {
   z5::modMain& driver = h.driver;
   QuietSteps& steps = h.steps;
   z5::InstallServices& services = h.services;
@@ -156,6 +149,21 @@ void Run(Harness& h, const std::string& bytes) {
     return z5::WalkStep::kPresent;
   });
   Check(met == count, "the walk meets another number of entries than the count");
+}
+
+void Run(Harness& h, const std::string& bytes) {
+  {
+    std::ofstream out(h.listHost, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // With an old time the list is trusted, so that it is parsed once for all the reads.
+  timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, h.listHost.c_str(), old, 0);
+  ReadList(h);
+  // The parsed list is forgotten before the input ends: the next input may have the same size
+  // and time, and an input that ends with more allocations than frees makes libFuzzer run it
+  // again to look for a leak.
+  h.profiles.Clear();
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target (built by the "fuzz" preset: AddressSanitizer, UndefinedBehavior-
 # Sanitizer and LeakSanitizer on) to at least RUNS inputs each, one after the other, and prints
-# one line of figures per target: inputs run, seconds, inputs per second, coverage and corpus.
+# the figures of each target: inputs run, seconds, inputs per second (of the wall clock and of the
+# processor time the run had, which tells the target's speed apart from the machine's load),
+# coverage, corpus and libFuzzer's final statistics.
 # Exits non-zero at the first crash, hang (an input slower than 10 s), leak or sanitizer report;
 # the reproducer then stays in the work folder, whose name is printed.
 #
 #   scripts/fuzz-long.sh [RUNS] [TARGET...]     RUNS defaults to 10000000; targets to all three
 #
+# FUZZ_SECONDS=N stops each target after N seconds if it has not reached RUNS by then (the
+# figures then say so); FUZZ_KEEP=1 keeps the work folder (logs and new inputs) at the end.
 # New inputs go to the work folder; the seeds in fuzz/corpus/<target> stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,21 +29,39 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/z5-fuzz-long.XXXXXX")
 echo "work folder: $work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+limit=()
+[ -z "${FUZZ_SECONDS:-}" ] || limit=(-max_total_time="$FUZZ_SECONDS")
+# The processor seconds (user and system) that this shell's children have used so far. `times`
+# runs in this shell itself (a command substitution would ask a fresh subshell).
+child_cpu() {
+  times >"$work/times"
+  awk 'NR == 2 { split($1, u, /m|s/); split($2, s, /m|s/);
+    printf "%d\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$work/times"
+}
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus"
   start=$(date +%s)
-  if ! "build/fuzz/bin/$target" -runs="$runs" -timeout=10 -dict="fuzz/${dict[$target]}.dict" \
-      -artifact_prefix="$work/$target/" -print_final_stats=1 \
+  child_cpu >"$work/cpu"
+  cpu_start=$(cat "$work/cpu")
+  echo "$target: started $(date -u '+%F %T') UTC, load $(cut -d ' ' -f 1-3 /proc/loadavg)"
+  if ! "build/fuzz/bin/$target" -runs="$runs" "${limit[@]}" -timeout=10 \
+      -dict="fuzz/${dict[$target]}.dict" -artifact_prefix="$work/$target/" -print_final_stats=1 \
       "$work/$target/corpus" "fuzz/corpus/$target" >"$work/$target/log" 2>&1; then
     tail -n 60 "$work/$target/log"
     echo "$target: FAILED (see $work/$target)"
     exit 1
   fi
   seconds=$(( $(date +%s) - start ))
+  child_cpu >"$work/cpu"
+  cpu=$(( $(cat "$work/cpu") - cpu_start ))
   done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log")
   cov=$(grep -o 'cov: [0-9]*' "$work/$target/log" | tail -n 1)
   corpus=$(ls "$work/$target/corpus" | wc -l)
-  echo "$target: $done_runs inputs in $seconds s ($(( done_runs / (seconds > 0 ? seconds : 1) ))/s)," \
-    "$cov, $corpus new inputs kept, no crash, hang, leak or sanitizer report"
+  reached="no crash, hang, leak or sanitizer report"
+  [ "$done_runs" -ge "$runs" ] || reached="stopped at the time limit short of $runs inputs; $reached"
+  echo "$target: $done_runs inputs in $seconds s ($(( done_runs / (seconds > 0 ? seconds : 1) ))/s;" \
+    "$cpu processor seconds, $(( done_runs / (cpu > 0 ? cpu : 1) ))/s of processor time)," \
+    "$cov, $corpus new inputs kept, $reached; load $(cut -d ' ' -f 1-3 /proc/loadavg)"
+  grep '^stat::' "$work/$target/log" | sed "s/^/  $target /"
 done
-rm -rf "$work"
+[ -n "${FUZZ_KEEP:-}" ] || rm -rf "$work"

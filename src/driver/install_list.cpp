@@ -20,6 +20,11 @@ std::string modMain::InstallListPath() const {
   return JoinPath(ctx_.AppFolder, kInstallListName);
 }
 
+bool ListCanBeRead(const FileSystem& files, const std::string& path) {
+  const FileKind kind = HostFileKind(files.Host(path));
+  return kind == FileKind::kFile || kind == FileKind::kMissing;
+}
+
 namespace {
 
 // Why the list at `path` gave no "Version": the first of its faults, in the user's language.
@@ -70,7 +75,8 @@ bool modMain::ReadInstallList(std::string& message) {
     list.Default(kNoVersion);
     list.SectionKey("Common");
     list.ValueKey("Version");
-    state_.PackageVersion = list.Value();
+    // A list that is no file (a FIFO, a device) holds no version: it is refused unread.
+    state_.PackageVersion = ListCanBeRead(ctx_.files, path) ? list.Value() : kNoVersion;
   });
   auto readPackName = [&] {
     list.SectionKey("Common");

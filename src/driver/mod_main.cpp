@@ -68,7 +68,7 @@ std::string modMain::EditionCode() {
     list.SectionKey("Common");
     list.ValueKey("Version");
     list.Default("");
-    edition = list.Value().substr(0, 3);
+    if (ListCanBeRead(ctx_.files, list.Filename())) edition = list.Value().substr(0, 3);
   }
   if (edition != "QRA" && edition != "QRB" && edition != "QRC") edition = "QRC";
   return edition;

@@ -18,6 +18,7 @@
 #include "driver/run_state.h"
 #include "platform/collection.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 
 namespace z5 {
 
@@ -27,6 +28,11 @@ inline constexpr const char* kPathNotFound = "PATH NOT FOUND";
 inline constexpr const char* kNoVersion = "TORVIK";
 inline constexpr const char* kNoFile = "NOFILE";
 inline constexpr const char* kDefaultPackName = "Z5PAVIns";
+
+// True when the install list at `path` (a Windows path of the machine) may be read: an ordinary
+// file, or nothing at all (which reads as an empty list). A FIFO would hold the read until some
+// other process writes to it, a device may never end it: such a list is never opened.
+bool ListCanBeRead(const FileSystem& files, const std::string& path);
 
 class modMain {
  public:

@@ -183,8 +183,9 @@ Status RunReport::Write(int status, const InstallServices& services, const RunSt
   report["list"] = listPath;
 
   // The list is read again with a reader of its own, so that nothing of the run's reader changes.
+  // A list that is no file (which the run refused unread) is not opened: it reads as empty.
   clsINI list(services.ctx.machine, services.ctx.profiles);
-  list.Filename(listPath);
+  if (ListCanBeRead(services.ctx.files, listPath)) list.Filename(listPath);
   list.SectionKey("Common");
   list.ValueKey("PackName");
   list.Default(services.DefaultPackName);

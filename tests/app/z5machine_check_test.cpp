@@ -1,10 +1,13 @@
 // z5machine check: install lists read with the installer's rules on a demo machine; every entry
 // that would be skipped or fail is named, and nothing is installed.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/machine.h"
+#include "support/fifo_watch.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -349,10 +352,26 @@ TEST_F(Z5MachineCheck, CannotRunWithoutAMachineOrAList) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("z5machine check: "), std::string::npos) << r.err;
 
-  r = Z5({"check", dir / "pkg/NONE.LST"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("[Common]: the install list "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("NONE.LST does not exist or is no file"), std::string::npos) << r.out;
+  // A list that is no ordinary file is named for what it is and never opened (a FIFO would hold
+  // the check until some other process writes to it).
+  FifoWatch watch({dir / "pkg/FIFO.LST"});
+  ASSERT_EQ(symlink("/dev/null", (dir / "pkg/NULL.LST").c_str()), 0);
+  struct Case {
+    const char* list;
+    const char* finding;
+  } cases[] = {
+      {"NONE.LST", "NONE.LST does not exist: the installer refuses it"},
+      {"SUBDIR", "SUBDIR is a folder, not an ordinary file: the installer refuses it"},
+      {"FIFO.LST", "FIFO.LST is a FIFO (named pipe), not an ordinary file: the installer refuses"},
+      {"NULL.LST", "NULL.LST is a device, not an ordinary file: the installer refuses it"},
+  };
+  for (const Case& c : cases) {
+    r = Z5({"check", dir / (std::string("pkg/") + c.list)});
+    EXPECT_EQ(r.exitCode, 1) << c.list;
+    EXPECT_NE(r.out.find("[Common]: the install list "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(watch.Opened(), 0) << "the check opened the FIFO (and would have waited there)";
 }
 
 // The example package: every entry passes but the one that fails on purpose.

@@ -125,10 +125,11 @@ def run(machine, kills, rng):
                  f"after the run after kill {figures['kills']}")
         if machine.admin_value_left():
             figures["administrator test's value left after the next run"] += 1
-        # Every finished run's section still holds its keys after the kill and the next run.
-        sections = dict(machine.log_sections())
+        # Every finished run's section still holds its keys after the kill and the next run (the
+        # log as read right after the next run: the checks since write nothing to it).
+        by_name = dict(sections)
         for name in finished_sections:
-            if name not in sections or not any(k == "End Time" for k, _ in sections[name]):
+            if name not in by_name or not any(k == "End Time" for k, _ in by_name[name]):
                 figures["lost log keys"] += 1
                 examples.append(f"[{name}] lost its keys")
         if figures["kills"] % 10 == 0:

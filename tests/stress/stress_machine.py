@@ -324,11 +324,11 @@ class StressMachine:
 
     @staticmethod
     def _source_name(package, name):
-        upper = name.upper()
-        for source in os.listdir(os.path.join(package.folder, "FILES")):
-            if source.upper() == upper:
-                return source
-        return None
+        # The names in FILES stay the same from one generation to the next: listed once.
+        if getattr(package, "source_names", None) is None:
+            package.source_names = {n.upper(): n
+                                    for n in os.listdir(os.path.join(package.folder, "FILES"))}
+        return package.source_names.get(name.upper())
 
     def _check_copy(self, package, path, source, damaged):
         try:
@@ -344,6 +344,9 @@ class StressMachine:
         if not ok:
             damaged.append(path)
 
+    # The lines without "=": a profile file's headers and blank lines, or what is left of a cut.
+    _NO_KEY_LINE = re.compile(rb"^[^=\n]*$", re.MULTILINE)
+
     @staticmethod
     def _whole_profile(path):
         """A profile file that ends with a whole line, every line a section, a key or blank."""
@@ -354,9 +357,9 @@ class StressMachine:
             return True
         if data and not data.endswith(b"\n"):
             return False
-        for line in data.split(b"\n"):
-            line = line.rstrip(b"\r")
-            if line and not (line.startswith(b"[") and line.endswith(b"]")) and b"=" not in line:
+        for match in StressMachine._NO_KEY_LINE.finditer(data):
+            line = match.group().rstrip(b"\r")
+            if line and not (line.startswith(b"[") and line.endswith(b"]")):
                 return False
         return True
 

@@ -187,11 +187,11 @@ class PackageChecker {
   // The list itself: readable, with a "Version".
   bool ReadCommon() {
     const std::string& list = report_.listPath;
-    if (!files_.FileExists(list)) {
-      Problem("[Common]",
-              "the install list " + list +
-                  " does not exist or is no file: the installer refuses it and installs "
-                  "nothing");
+    // Only an ordinary file is read: a FIFO would hold the check until another process writes
+    // to it, a device may never end.
+    if (const FileKind kind = HostFileKind(machine_.HostOf(list)); kind != FileKind::kFile) {
+      Problem("[Common]", "the install list " + list + " " + NoFileText(kind) +
+                              ": the installer refuses it and installs nothing");
       return false;
     }
     if (std::string why = UnreadableText(list); !why.empty()) {
@@ -257,6 +257,24 @@ class PackageChecker {
     }
     report_.middlewareFolder = paths_[0];
     return true;
+  }
+
+  // What a list that is no ordinary file is, for the finding that refuses it.
+  static std::string NoFileText(FileKind kind) {
+    switch (kind) {
+      case FileKind::kMissing:
+        return "does not exist";
+      case FileKind::kFolder:
+        return "is a folder, not an ordinary file";
+      case FileKind::kPipe:
+        return "is a FIFO (named pipe), not an ordinary file";
+      case FileKind::kDevice:
+        return "is a device, not an ordinary file";
+      case FileKind::kFile:
+      case FileKind::kOther:
+        break;
+    }
+    return "is a special file, not an ordinary file";
   }
 
   // Why the installer cannot read the list as profile text in the machine's code page: UTF-16
