@@ -92,4 +92,17 @@ run "$bin/z5machine.exe" login --props 'Database=sqlite:C:\Z5\ACCT\DEMO.DB;Langu
 Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || true
 iconv -f GBK -t UTF-8 "$log" | awk '/Installation Log\]/ { n++ } n == 2' >"$out/english"
 expect "Reading the Vorante Z/5 install information" "$out/english"
+
+# A list named on the command line by a path with Chinese characters: the installer reads its
+# arguments as the system's UTF-16 command line, not in the ANSI code page, so it finds the list
+# (a misread path would end the run with status 2) and the log's section names it.
+chinese=$drive/Z5PKG/演示包
+mkdir -p "$chinese"
+cp -r "$src/examples/demo-package/." "$chinese/"
+status=0
+Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' 'C:\Z5PKG\演示包\Z5PAVINSTALL.LST' >"$out/run" 2>&1 ||
+  status=$?
+[ "$status" -eq 1 ] || fail "the list in 演示包 ended with status $status, not 1: $(cat "$out/run")"
+iconv -f GBK -t UTF-8 "$log" | awk '/^\[.* Installation Log/ { n++ } n == 3' >"$out/chinese"
+expect 'Read Config File : C:\Z5PKG\演示包\Z5PAVINSTALL.LST' "$out/chinese"
 echo "demo install on the host: ok"
