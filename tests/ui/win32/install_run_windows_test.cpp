@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@ using test::ControlText;
 using test::Lines;
 using test::Picture;
 using test::Type;
+using test::WindowOf;
 
 const fs::path kPackage = L"C:\\Z5PKG\\DEMO";
 const char* const kLoginProps = "Database=sqlite:C:\\Z5\\ACCT\\DEMO.DB;Language=%s;Z5Version=QRA";
@@ -113,29 +116,6 @@ int RunToEnd(const std::wstring& commandLine, const wchar_t* ui) {
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
 
-// The visible top-level window of class `className` that process `pid` shows, or null.
-HWND WindowOf(DWORD pid, const wchar_t* className) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* className;
-    HWND found;
-  } search{pid, className, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if (owner != s.pid || !IsWindowVisible(hwnd) || std::wstring(name) != s.className)
-          return TRUE;
-        s.found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Waits up to 30 seconds for that window; then a moment for it to be drawn.
 HWND AwaitWindow(DWORD pid, const wchar_t* className) {
   for (int i = 0; i < 600; ++i) {
@@ -146,6 +126,20 @@ HWND AwaitWindow(DWORD pid, const wchar_t* className) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return nullptr;
+}
+
+// What process `pid`'s windows show, as window_list.exe writes it, kept beside the pictures as
+// `name`.txt.
+std::string Listing(DWORD pid, const std::string& name) {
+  const fs::path file = fs::path(Widen(test::PictureFolder())) / Widen(name + ".txt");
+  std::error_code ec;
+  fs::remove(file, ec);
+  EXPECT_EQ(RunToEnd(Quoted(BinFolder() / "helpers" / "window_list.exe") + L" " +
+                         std::to_wstring(pid) + L" " + Quoted(file),
+                     L""),
+            0);
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Gives `window` the keyboard and types `key` at it.
@@ -213,6 +207,15 @@ TEST_P(InstallRunWindows, ProgressQuestionAndResultOfARealRun) {
     if (GetDlgItem(box, id)) buttons.push_back(id);
   EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO}));
   Picture(box, std::string(lang.name) + "-question");
+  // The helper's listing holds the same texts.
+  const std::string shown = Listing(run.dwProcessId, std::string(lang.name) + "-question");
+  EXPECT_NE(shown.find("window Z5Setup \"" + std::string(lang.setupTitle) + "\"\n  101 Static \"" +
+                       lang.status + "\""),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("window #32770 \"" + std::string(lang.questionTitle) + "\""),
+            std::string::npos)
+      << shown;
   Answer(box, 'N');
 
   HWND result = AwaitWindow(run.dwProcessId, kResultWindowClass);
@@ -221,6 +224,11 @@ TEST_P(InstallRunWindows, ProgressQuestionAndResultOfARealRun) {
   EXPECT_EQ(ControlText(GetDlgItem(result, IDOK)), lang.okCaption);
   const std::vector<std::string> lines = Lines(ControlText(GetDlgItem(result, kResultTextId)));
   Picture(result, std::string(lang.name) + "-result");
+  const std::string listed = Listing(run.dwProcessId, std::string(lang.name) + "-result");
+  EXPECT_NE(listed.find("window Z5Log \"" + std::string(lang.resultTitle) + "\""),
+            std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find("    " + std::string(lang.answeredNo) + "\n"), std::string::npos) << listed;
   Answer(result, VK_RETURN);
   EXPECT_EQ(Finish(run), 1) << "the run did not end with its failure reported";
   ASSERT_EQ(lines.size(), 21u);

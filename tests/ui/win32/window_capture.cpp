@@ -1,5 +1,6 @@
 #include "window_capture.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +84,67 @@ std::string ControlText(HWND window) {
                       SMTO_ABORTIFHUNG, 5000, &copied);
   text.resize(copied);
   return Narrow(text);
+}
+
+namespace {
+
+std::string ClassOf(HWND window) {
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, 128);
+  return Narrow(name);
+}
+
+// The visible top-level windows of process `pid`, in the system's order (the topmost first).
+std::vector<HWND> WindowsOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+  } search{pid, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == s.pid && IsWindowVisible(hwnd)) s.found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+HWND WindowOf(DWORD pid, const wchar_t* className) {
+  for (HWND window : WindowsOf(pid))
+    if (ClassOf(window) == Narrow(className)) return window;
+  return nullptr;
+}
+
+std::string DescribeWindows(DWORD pid) {
+  std::string out;
+  for (HWND window : WindowsOf(pid)) {
+    out += "window " + ClassOf(window) + " \"" + ControlText(window) + "\"\n";
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM p) -> BOOL {
+          std::string& out = *reinterpret_cast<std::string*>(p);
+          const std::string className = ClassOf(child);
+          const std::vector<std::string> lines = Lines(ControlText(child));
+          out += "  " + std::to_string(GetDlgCtrlID(child)) + " " + className;
+          if (className == "msctls_progress32") {
+            out += " " + std::to_string(SendMessageW(child, PBM_GETPOS, 0, 0)) + " of " +
+                   std::to_string(SendMessageW(child, PBM_GETRANGE, FALSE, 0));
+          } else if (lines.size() == 1) {
+            out += " \"" + lines[0] + "\"";
+          }
+          out += "\n";
+          if (lines.size() > 1)
+            for (const std::string& line : lines) out += "    " + line + "\n";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+  }
+  return out;
 }
 
 }  // namespace z5::test

@@ -25,4 +25,11 @@ std::vector<std::string> Lines(const std::string& text);
 // contents of another process's edit control are read as well.
 std::string ControlText(HWND window);
 
+// The visible top-level window of class `className` that process `pid` shows, or null.
+HWND WindowOf(DWORD pid, const wchar_t* className);
+// Every visible top-level window of process `pid` as text, one line a window ("window CLASS
+// \"TITLE\""), then one a child control ("  ID CLASS \"TEXT\"", a progress bar with its position
+// and range), the lines of a text of several lines below it: what window_list.exe prints.
+std::string DescribeWindows(DWORD pid);
+
 }  // namespace z5::test
