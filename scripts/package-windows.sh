@@ -45,3 +45,10 @@ for part in z5pavinstall.exe z5machine.exe libpq.dll README.md docs/administrato
   grep -qx "$name/$part" <<<"$listing" || { echo "package-windows.sh: $part is missing" >&2; exit 1; }
 done
 echo "$out/$name.zip"
+
+# The release at work: unzipped into a Wine prefix of its own, its programs set the demo product up
+# and install the demo package (Z5_PACKAGE_TEST=0 leaves this out).
+if [ "${Z5_PACKAGE_TEST:-1}" != 0 ]; then
+  sh tests/driver/win32/release_zip_e2e.sh "$root/build/windows/wine-release" "$out/$name.zip" \
+    "$root" >&2
+fi

@@ -67,13 +67,23 @@ set(Z5_WIN32_TESTS_LEFT_OUT_services
 
 # The native windows, on a private X server under Wine; their pictures stay in ui-screenshots.
 file(GLOB Z5_WIN32_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/*_test.cpp)
-add_executable(z5_ui_windows_tests ${Z5_WIN32_UI_TESTS})
+add_executable(z5_ui_windows_tests ${Z5_WIN32_UI_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/window_capture.cpp)
 target_link_libraries(z5_ui_windows_tests PRIVATE z5core GTest::gtest_main version)
+# The demo package that the real install runs of the window tests install.
+target_compile_definitions(z5_ui_windows_tests PRIVATE Z5_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(z5_ui_windows_tests z5pavinstall z5machine)
 add_test(NAME ui_native_windows
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/run-with-display.sh ${CMAKE_BINARY_DIR}/wine-x
                  ${CMAKE_BINARY_DIR}/ui-screenshots $<TARGET_FILE:z5_ui_windows_tests>)
 set_tests_properties(ui_native_windows PROPERTIES TIMEOUT 600)
+
+# Writes what a process's windows show: the window tests keep it beside the pictures.
+add_executable(window_list ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/window_list.cpp
+                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/win32/window_capture.cpp)
+target_link_libraries(window_list PRIVATE z5core GTest::gtest)
+set_target_properties(window_list PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/helpers)
+add_dependencies(z5_ui_windows_tests window_list)
+
 # The console front end on a pseudo-terminal under Wine, driven through the script helper (built
 # with the other helpers).
 add_test(NAME ui_console_terminal

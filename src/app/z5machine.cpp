@@ -3,8 +3,11 @@
 
 #include "app/machine/commands.h"
 #include "driver/program_usage.h"
+#include "platform/command_line.h"
 
 int main(int argc, char** argv) {
+  // The arguments as UTF-8, which every path and text of the commands is, also on Windows.
+  z5::CommandLine arguments(argc, argv);
   CLI::App app{"z5machine: make and inspect a machine for z5pavinstall"};
   app.require_subcommand(1);
   app.set_version_flag("--version", z5::ProgramVersionText("z5machine"));
@@ -19,7 +22,7 @@ int main(int argc, char** argv) {
   z5::cli::AddAccountSetCommand(app, exitCode);
   z5::cli::AddPreviewCommand(app, exitCode);
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.Count(), arguments.Values());
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }

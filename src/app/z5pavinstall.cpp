@@ -7,10 +7,15 @@
 
 #include "driver/install_run.h"
 #include "driver/program_usage.h"
+#include "platform/command_line.h"
 #include "platform/machine.h"
 #include "platform/program_location.h"
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
+  // The arguments as UTF-8, which every path of the run is, also on Windows.
+  z5::CommandLine arguments(systemArgc, systemArgv);
+  const int argc = arguments.Count();
+  char** argv = arguments.Values();
   // "--help" and "--version" alone print and end, touching no machine and writing no log.
   if (std::optional<std::string> text = z5::InstallerFlagText(argc, argv)) {
     std::fputs(text->c_str(), stdout);

@@ -9,31 +9,8 @@
 # product.
 set -eu
 state=$1 bin=$2 src=$3
-run() { "$src/cmake/wine-run.sh" "$state" "$bin" "$@"; }
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-expect() {  # expect TEXT FILE: FILE holds the line part TEXT
-  grep -qF -- "$1" "$2" || {
-    cat "$2" >&2
-    fail "no \"$1\" in $(basename "$2")"
-  }
-}
-
-run cmd /c exit 0 >/dev/null 2>&1 || true # makes the prefix on first use
-drive=$state/prefix/drive_c
-windows=$drive/windows
-# The Windows folder of the install log: a 64-bit system's folder of 32-bit system files takes
-# the Windows folder's place.
-logdir=$windows
-[ -d "$windows/syswow64" ] && logdir=$windows/syswow64
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-
-# A computer without the product.
-run reg delete 'HKLM\SOFTWARE\VORANTE' /f >/dev/null 2>&1 || true
-rm -rf "$drive/Z5" "$drive/ProgramData/Z5PAV" "$drive/Z5PKG" "$logdir/Z5PAVINSTALL.LOG"*
+. "$src/tests/driver/win32/host_product.sh"
+remove_product
 
 # The demo product on the host; a second set-up refuses the product that is now there.
 run "$bin/z5machine.exe" init --demo >"$out/init" 2>&1 || fail "init --demo: $(cat "$out/init")"
@@ -49,10 +26,7 @@ expect "already" "$out/again"
 # The package with a copy of the installer (and libpq.dll) beside its list, run silently: every
 # entry but the one that fails on purpose.
 pkg=$drive/Z5PKG/DEMO
-mkdir -p "$pkg"
-cp -r "$src/examples/demo-package/." "$pkg/"
-cp "$bin/z5pavinstall.exe" "$pkg/Z5PAVInstall.exe"
-cp "$bin/libpq.dll" "$pkg/"
+put_package "$pkg" "$bin/z5pavinstall.exe"
 status=0
 Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "the install ended with status $status, not 1: $(cat "$out/run")"
@@ -92,4 +66,17 @@ run "$bin/z5machine.exe" login --props 'Database=sqlite:C:\Z5\ACCT\DEMO.DB;Langu
 Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || true
 iconv -f GBK -t UTF-8 "$log" | awk '/Installation Log\]/ { n++ } n == 2' >"$out/english"
 expect "Reading the Vorante Z/5 install information" "$out/english"
+
+# A list named on the command line by a path with Chinese characters: the installer reads its
+# arguments as the system's UTF-16 command line, not in the ANSI code page, so it finds the list
+# (a misread path would end the run with status 2) and the log's section names it.
+chinese=$drive/Z5PKG/演示包
+mkdir -p "$chinese"
+cp -r "$src/examples/demo-package/." "$chinese/"
+status=0
+Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' 'C:\Z5PKG\演示包\Z5PAVINSTALL.LST' >"$out/run" 2>&1 ||
+  status=$?
+[ "$status" -eq 1 ] || fail "the list in 演示包 ended with status $status, not 1: $(cat "$out/run")"
+iconv -f GBK -t UTF-8 "$log" | awk '/^\[.* Installation Log/ { n++ } n == 3' >"$out/chinese"
+expect 'Read Config File : C:\Z5PKG\演示包\Z5PAVINSTALL.LST' "$out/chinese"
 echo "demo install on the host: ok"

@@ -31,9 +31,15 @@
 #include "ui/win32/password_window.h"
 #include "ui/win32/progress_window.h"
 #include "ui/win32/result_window.h"
+#include "window_capture.h"
 
 namespace z5 {
 namespace {
+
+using test::Lines;
+using test::Picture;
+using test::Pixels;
+using test::Type;
 
 // The texts of the windows in one language.
 struct Language {
@@ -58,62 +64,6 @@ const Language kLanguages[] = {
 };
 
 void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
-
-std::string PictureFolder() {
-  const char* folder = std::getenv("Z5_SCREENSHOTS");
-  return folder && *folder ? folder : ".";
-}
-
-// The pixels of `window` as the screen shows it (24-bit rows from the bottom), and the header of
-// a BMP file of them.
-std::string Pixels(HWND window, BITMAPINFOHEADER& info) {
-  RECT r{};
-  EXPECT_TRUE(GetWindowRect(window, &r));
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  info = {sizeof info, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  const int stride = (w * 3 + 3) & ~3;
-  std::string pixels(static_cast<size_t>(stride * h), '\0');
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(),
-            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-// A picture of `window` as the screen shows it, kept as a BMP file; returns its pixels.
-std::string Picture(HWND window, const std::string& name) {
-  BITMAPINFOHEADER info;
-  std::string pixels = Pixels(window, info);
-  BITMAPFILEHEADER file{0x4D42,
-                        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()),
-                        0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info)};
-  std::ofstream out(std::filesystem::path(Widen(PictureFolder() + "\\" + name + ".bmp")),
-                    std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-  EXPECT_TRUE(out.good()) << name;
-  return pixels;
-}
-
-// Types keys as the keyboard would: each virtual-key code pressed and released.
-void Type(const std::vector<WORD>& keys) {
-  for (WORD key : keys) {
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-}
 
 // While `modal` runs on this thread, another thread waits for the top-level window that `find`
 // gives, then calls `onShown` with it. After 20 seconds without it, every window of the test is
@@ -145,15 +95,6 @@ void WhileShown(const std::function<HWND()>& find, const std::function<void(HWND
   finished = true;
   watcher.join();
   EXPECT_TRUE(shown) << "the window never showed";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  lines.push_back(text.substr(start));
-  return lines;
 }
 
 LOGFONTW FontOf(HWND control) {
