@@ -34,6 +34,7 @@ set(Z5_WIN32_LEFT_OUT_FILES
   platform/machine_test.cpp
   platform/registry_class_lookup_test.cpp
   platform/windows_info_test.cpp
+  platform/machine_registry_setup_test.cpp
   services/save_pack_test.cpp
   deploy/cls_file_component_test.cpp
   deploy/cls_file_entry_test.cpp
@@ -42,6 +43,7 @@ set(Z5_WIN32_LEFT_OUT_FILES
   driver/install_log_test.cpp
   driver/mod_main_test.cpp
   driver/product_discovery_test.cpp
+  driver/demo_product_test.cpp
   registration/com_pack_name_test.cpp
   # The same, and they run the installer on such a machine (Z5_MACHINE, symbolic links to it).
   driver/demo_package_e2e_test.cpp
@@ -104,7 +106,9 @@ gtest_discover_tests(z5_com_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 add_test(NAME demo_install_e2e
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/win32/demo_install_e2e.sh
                  ${CMAKE_BINARY_DIR}/wine ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
-set_tests_properties(demo_install_e2e PROPERTIES TIMEOUT 300)
+# It shares the test prefix's registry and C: drive with the other tests: alone, so that no
+# other test changes the classes or keys it installs through.
+set_tests_properties(demo_install_e2e PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 # The account set through ODBC under Wine (Wine's odbc32 hands the calls to the host's unixODBC and
 # its SQLite driver); the components' other tests stand on a machine folder.

@@ -64,7 +64,8 @@ expect "Z5DEMOSVR.DLL" "$out/catalog"
 run "$bin/z5machine.exe" login --props 'Database=sqlite:C:\Z5\ACCT\DEMO.DB;Language=EN;Z5Version=QRA' \
   >"$out/login" 2>&1 || fail "login: $(cat "$out/login")"
 Z5_UI=silent run 'C:\Z5PKG\DEMO\Z5PAVInstall.exe' >"$out/run" 2>&1 || true
-iconv -f GBK -t UTF-8 "$log" | awk '/Installation Log\]/ { n++ } n == 2' >"$out/english"
+# (Two runs within one second name their sections "... Installation Log]" and "... Log (2)]".)
+iconv -f GBK -t UTF-8 "$log" | awk '/^\[.* Installation Log/ { n++ } n == 2' >"$out/english"
 expect "Reading the Vorante Z/5 install information" "$out/english"
 
 # A list named on the command line by a path with Chinese characters: the installer reads its
