@@ -19,4 +19,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Wine's own services start with the first program and stay as long as the wineserver: they must
 # not hold ctest's output pipes open, so they start here, on /dev/null.
 run cmd /c exit 0
-ctest --preset windows "$@"
+# A test process that Wine fails to start (a failure after 0.00 s with no output at all, about one
+# in a few hundred starts on a loaded machine) is run once more; a test that fails in its own
+# right fails both times.
+ctest --preset windows --repeat until-pass:2 "$@"
