@@ -40,6 +40,27 @@ TEST(HostFiles, AppendAndRead) {
   EXPECT_NE(s.Text.find("No such file"), std::string::npos);
 }
 
+// A FIFO or a device where a file was expected (even one put there after a check of its kind) is
+// refused at once: opening a FIFO would wait for a writer, reading /dev/zero would never end.
+TEST(HostFiles, ReadAndCopyRefuseWhatIsNoOrdinaryFileWithoutWaiting) {
+  test::TempDir dir;
+  std::string fifo = dir / "list.lst";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    std::string content;
+    Status read = ReadHostFile(path, content);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Win32, 5);
+    EXPECT_NE(read.Text.find("not an ordinary file"), std::string::npos) << read.Text;
+    HostTempFiles temps;
+    Status copy = CopyHostFileAtomic(path, dir / "copy", temps);
+    EXPECT_FALSE(copy);
+    EXPECT_NE(copy.Text.find("not an ordinary file"), std::string::npos) << copy.Text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy"));
+  }
+}
+
 // Temporary files are ".z5tmp-PID-N.tmp". A run killed while it wrote leaves its temporary file;
 // a later process that gets the same id must not trip over it, and the next writer of the
 // folder removes the leftovers of processes that are gone, once per folder.

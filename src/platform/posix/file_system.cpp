@@ -65,7 +65,8 @@ Status FileSystem::CreateFolder(const std::string& path) const {
 int32_t FileSystem::GetFileState(const std::string& path) const {
   std::string host;
   if (!machine_.ToHost(path, host)) return 1;
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO would hold the open until a writer came.
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return (errno == EACCES || errno == EPERM) ? 2 : 1;
   struct stat st {};
   int32_t state = 0;
@@ -120,7 +121,7 @@ Status FileSystem::CopyFile(const std::string& from, const std::string& to, bool
                                      "target are the same file (32)");
     if (!replace) return Status::Failure(80, "copy to \"" + to + "\": The file exists (80)");
     if ((dst.st_mode & S_IWUSR) == 0) return Fail("copy to", to, EACCES);
-    int fd = open(hostTo.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(hostTo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO: no wait
     if (fd >= 0) {
       bool held = HeldByOther(fd);
       close(fd);

@@ -56,7 +56,8 @@ Status CanWriteHostFolder(const std::string& hostPath) {
 }
 
 Status ProbeHostFileRead(const std::string& hostPath, const std::string& shownAs) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO would hold the open until a writer came.
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Status::FromErrno("open", shownAs, errno);
   struct stat st {};
   Status s;

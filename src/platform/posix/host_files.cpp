@@ -114,6 +114,25 @@ Status Commit(int fd, const std::string& temp, const std::string& target, bool f
   return Status::Success();
 }
 
+// Opens a file for reading without waiting: a FIFO put where a file was expected (even between a
+// check of its kind and this open) would otherwise hold the open until some process writes to it.
+// Reads of an ordinary file ignore O_NONBLOCK.
+int OpenForReading(const std::string& hostPath) {
+  return open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Only an ordinary file is read or copied: a folder is refused as the platform refuses it (access
+// denied), and so is a FIFO, a socket or a device, whose reading could wait for ever or never end
+// (/dev/zero).
+Status OrdinaryFileOnly(const struct stat& st, const std::string& call,
+                        const std::string& hostPath) {
+  if (S_ISREG(st.st_mode)) return Status::Success();
+  if (S_ISDIR(st.st_mode)) return Status::FromErrno(call, hostPath, EISDIR);
+  Status s = Status::FromErrno(call, hostPath, EACCES);
+  s.Text = call + " \"" + hostPath + "\": not an ordinary file (a FIFO, a socket or a device)";
+  return s;
+}
+
 }  // namespace
 
 std::string HostDirName(const std::string& hostPath) {
@@ -124,11 +143,11 @@ std::string HostDirName(const std::string& hostPath) {
 }
 
 Status ReadHostFile(const std::string& hostPath, std::string& content) {
-  Fd f(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd f(OpenForReading(hostPath));
   if (f.fd < 0) return Status::FromErrno("open", hostPath, errno);
   struct stat st {};
   if (fstat(f.fd, &st) != 0) return Status::FromErrno("stat", hostPath, errno);
-  if (S_ISDIR(st.st_mode)) return Status::FromErrno("read", hostPath, EISDIR);
+  if (Status s = OrdinaryFileOnly(st, "read", hostPath); !s) return s;
   content.clear();
   content.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -178,11 +197,11 @@ Status AppendHostFile(const std::string& hostPath, std::string_view content) {
 }
 
 Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTempFiles& temps) {
-  Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(OpenForReading(from));
   if (in.fd < 0) return Status::FromErrno("open", from, errno);
   struct stat st {};
   if (fstat(in.fd, &st) != 0) return Status::FromErrno("stat", from, errno);
-  if (S_ISDIR(st.st_mode)) return Status::FromErrno("open", from, EISDIR);
+  if (Status s = OrdinaryFileOnly(st, "open", from); !s) return s;
   std::string temp;
   int fd = -1;
   if (Status s = temps.Create(HostDirName(to), 0600, fd, temp); !s) return s;
