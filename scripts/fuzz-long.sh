@@ -4,13 +4,15 @@
 # the figures of each target: inputs run, seconds, inputs per second (of the wall clock and of the
 # processor time the run had, which tells the target's speed apart from the machine's load),
 # coverage, corpus and libFuzzer's final statistics.
-# Exits non-zero at the first crash, hang (an input slower than 10 s), leak or sanitizer report;
-# the reproducer then stays in the work folder, whose name is printed.
+# Exits non-zero at the first crash, hang (an input slower than FUZZ_TIMEOUT seconds), leak or
+# sanitizer report; the reproducer then stays in the work folder, whose name is printed.
 #
 #   scripts/fuzz-long.sh [RUNS] [TARGET...]     RUNS defaults to 10000000; targets to all three
 #
 # FUZZ_SECONDS=N stops each target after N seconds if it has not reached RUNS by then (the
 # figures then say so); FUZZ_KEEP=1 keeps the work folder (logs and new inputs) at the end.
+# FUZZ_TIMEOUT=N counts an input slower than N seconds of the wall clock as a hang (10 by default;
+# a run under `nice -n 19` on a busy machine gets a sliver of a core and needs more, say 60).
 # New inputs go to the work folder; the seeds in fuzz/corpus/<target> stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +46,7 @@ for target in "${targets[@]}"; do
   child_cpu >"$work/cpu"
   cpu_start=$(cat "$work/cpu")
   echo "$target: started $(date -u '+%F %T') UTC, load $(cut -d ' ' -f 1-3 /proc/loadavg)"
-  if ! "build/fuzz/bin/$target" -runs="$runs" "${limit[@]}" -timeout=10 \
+  if ! "build/fuzz/bin/$target" -runs="$runs" "${limit[@]}" -timeout="${FUZZ_TIMEOUT:-10}" \
       -dict="fuzz/${dict[$target]}.dict" -artifact_prefix="$work/$target/" -print_final_stats=1 \
       "$work/$target/corpus" "fuzz/corpus/$target" >"$work/$target/log" 2>&1; then
     tail -n 60 "$work/$target/log"
