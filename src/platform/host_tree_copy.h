@@ -4,6 +4,7 @@
 // never changes the original), and otherwise copied with the kernel's copy paths, or hard-linked
 // where the caller says that nothing will change the file in place (a hard link shares the
 // contents and the permission bits with the original; replacing the file by rename is safe).
+// Beside it, the walk that lists the files of such a copy and the removal of the copy.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +22,39 @@ struct TreeCopyStats {
   int64_t bytes = 0;
 };
 
+// What the host says of a regular file, as a run may change it.
+struct HostFileFacts {
+  int64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+  uint32_t mode = 0;  // permission bits
+  uint64_t inode = 0;
+};
+
 // True for a file (its path relative to the tree's root, with "/") that may be hard-linked: one
 // that nothing writes, appends to or changes the permission bits of in place. Files without their
 // owner's write bit are never linked (making them writable would change the original).
 using LinkableFile = std::function<bool(const std::string& relative)>;
 
-// Copies the tree at `from` to `to`, which must not exist. Never writes below `from`.
+// Told of every regular file of a tree (its path relative to the tree's root, with "/") with its
+// facts.
+using HostFileSeen = std::function<void(const std::string& relative, const HostFileFacts& facts)>;
+
+// Copies the tree at `from` to `to`, which must not exist; `from` itself may be a link, and what
+// it names is copied. Never writes below `from`. `seen` is told of each file of the copy with the
+// facts it has there (a hard link keeps the original's).
 Status CopyHostTree(const std::string& from, const std::string& to,
-                    const LinkableFile& linkable = {}, TreeCopyStats* stats = nullptr);
+                    const LinkableFile& linkable = {}, TreeCopyStats* stats = nullptr,
+                    const HostFileSeen& seen = {});
+
+// True for a path (relative to the walked tree's root, with "/") that a walk leaves out, with
+// everything below it.
+using SkippedPath = std::function<bool(const std::string& relative)>;
+
+// Tells `seen` of every regular file below the folder `root`, without following links.
+Status ListHostFiles(const std::string& root, const SkippedPath& skip, const HostFileSeen& seen);
+
+// Removes `path` and everything below it, read-only folders among them; a path that does not
+// exist is no failure.
+Status RemoveHostTree(const std::string& path);
 
 }  // namespace z5

@@ -79,14 +79,8 @@ class WorkFolder {
                     std::strerror(errno)};
     path_ = pattern;
   }
-  ~WorkFolder() {
-    std::error_code ec;
-    // Folders that the copy made read-only are made writable again so that they can go.
-    for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_directory(ec) && !it->is_symlink(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
+  // Folders that the copy made read-only are made writable as their entries go.
+  ~WorkFolder() { RemoveHostTree(path_); }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
   const std::string& Path() const { return path_; }
@@ -428,7 +422,14 @@ int Run(const PreviewOptions& o) {
 
     WorkFolder work;
     const std::string copyRoot = work.Path() + "/machine";
-    if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile); !s) throw Failure{s.Text};
+    // The copy's files as the copy made them: the snapshot before the run, without a walk.
+    FileTable copied;
+    if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile, nullptr,
+                                [&copied](const std::string& relative, const FileFacts& facts) {
+                                  copied.emplace(relative, facts);
+                                });
+        !s)
+      throw Failure{s.Text};
     MoveAccountSetIntoCopy(*real, copyRoot, work.Path());
     // A list inside the machine is installed from the copy, so that "%APP%" is the copy's
     // folder too.
@@ -466,8 +467,15 @@ int Run(const PreviewOptions& o) {
            "run"});
     std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
 
+    // The guard's own copies into the copy are there before the run too.
+    for (const std::string& host : run.placed) {
+      struct stat st {};
+      if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      copied[fs::path(host).lexically_relative(copyRoot).generic_string()] = {
+          st.st_size, st.st_mtim.tv_sec, st.st_mode & 07777, st.st_ino};
+    }
     std::set<std::string> skip(kStores.begin(), kStores.end());
-    MachineSnapshot before = TakeSnapshot(*copy, skip);
+    MachineSnapshot before = TakeSnapshot(*copy, skip, std::move(copied));
     const std::string reportFile = work.Path() + "/report.json";
     int status = RunInstaller(copyRoot, work.Path(), run, reportFile, o.json, confinement);
     Json report;

@@ -184,8 +184,10 @@ void KeepLinkedTargetInside(const Machine& copy, const std::string& target, cons
   const std::string real = Canonical(host);
   if (Inside(real, root)) return;
   fs::remove(host, ec);
-  if (fs::is_regular_file(real, ec))
+  if (fs::is_regular_file(real, ec)) {
     if (Status s = CopyHostTree(real, host); !s) Refuse(s.Text);
+    guarded.placed.push_back(host);
+  }
   guarded.notPreviewed.push_back(
       {where, "the target " + target + " is a link to the host file " + real +
                   ", outside the machine: the entry was installed over a copy of that file; "
@@ -204,7 +206,7 @@ char FreeLetter(const Machine& copy) {
 GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const std::string& work,
                       const std::string& listHost, const std::string& listArgument,
                       const std::string& appHost) {
-  GuardedCopy guarded{listHost, listArgument, appHost, "", {}};
+  GuardedCopy guarded{listHost, listArgument, appHost, "", {}, {}};
   TurnToCopy(real, copyRoot);
   TurnAccountSetToCopy(real, copyRoot);
   std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
@@ -243,8 +245,10 @@ GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const st
     }
     const std::string existing = copy->HostOf(full);
     const std::string existingCopy = mirror + "/" + fs::path(existing).filename().string();
-    if (!existing.empty() && fs::is_regular_file(existing, ec) && !fs::exists(existingCopy, ec))
+    if (!existing.empty() && fs::is_regular_file(existing, ec) && !fs::exists(existingCopy, ec)) {
       if (Status s = CopyHostTree(existing, existingCopy); !s) Refuse(s.Text);
+      guarded.placed.push_back(existingCopy);
+    }
 
     // The entry's TargetPath names the folder's copy, in a copy of the list.
     if (guarded.listHost == listHost) {

@@ -33,6 +33,9 @@ struct GuardedCopy {
   // folders below their host paths ("host/srv/data" for /srv/data); "" when there are none.
   std::string mirror;
   std::vector<NotPreviewed> notPreviewed;
+  // The files that were put into the copy (host paths): the copies of outside targets and of the
+  // host files that links of the copy named.
+  std::vector<std::string> placed;
 };
 
 // Readies the copy at `copyRoot` of the machine `real` for the run of the list `listHost`
