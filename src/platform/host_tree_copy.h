@@ -4,7 +4,9 @@
 // never changes the original), and otherwise copied with the kernel's copy paths, or hard-linked
 // where the caller says that nothing will change the file in place (a hard link shares the
 // contents and the permission bits with the original; replacing the file by rename is safe).
-// Beside it, the walk that lists the files of such a copy and the removal of the copy.
+// Folders that the caller knows nothing will write below may be shared: the copy holds a link to
+// the original folder in their place. Beside it, the walk that lists the files of such a copy and
+// the removal of the copy.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ struct TreeCopyStats {
   int64_t cloned = 0;  // of them, shared by reflink
   int64_t linked = 0;  // of them, hard links
   int64_t bytes = 0;
+  int64_t shared = 0;  // folders held as links to the original's
 };
 
 // What the host says of a regular file, as a run may change it.
@@ -39,12 +42,24 @@ using LinkableFile = std::function<bool(const std::string& relative)>;
 // facts.
 using HostFileSeen = std::function<void(const std::string& relative, const HostFileFacts& facts)>;
 
+// True for a folder (its path relative to the tree's root, with "/") that the copy holds as a
+// link to the original folder: one below which nothing writes, creates, removes or changes
+// permission bits.
+using SharedFolder = std::function<bool(const std::string& relative)>;
+
+struct TreeCopyOptions {
+  LinkableFile linkable;
+  SharedFolder shared;
+  // Told of each file of the copy with the facts it has there (a hard link keeps the
+  // original's); not of the files below a shared folder.
+  HostFileSeen seen;
+  TreeCopyStats* stats = nullptr;
+};
+
 // Copies the tree at `from` to `to`, which must not exist; `from` itself may be a link, and what
-// it names is copied. Never writes below `from`. `seen` is told of each file of the copy with the
-// facts it has there (a hard link keeps the original's).
+// it names is copied. Never writes below `from`.
 Status CopyHostTree(const std::string& from, const std::string& to,
-                    const LinkableFile& linkable = {}, TreeCopyStats* stats = nullptr,
-                    const HostFileSeen& seen = {});
+                    const TreeCopyOptions& options = {});
 
 // True for a path (relative to the walked tree's root, with "/") that a walk leaves out, with
 // everything below it.

@@ -225,6 +225,52 @@ TEST_F(Z5MachinePreview, TurnsHostPathsIntoTheMachineToTheCopy) {
   EXPECT_EQ(Tree(dir / "m"), before);
 }
 
+// The folders that the run only reads are not copied, but every folder it writes in is the copy's
+// own: an empty folder deep below a folder of data, a folder beside others that stay untouched, a
+// target reached through a link of the machine, and a replaced read-only file there.
+TEST_F(Z5MachinePreview, WritesBelowFoldersThatTheRunOtherwiseOnlyReads) {
+  const fs::path data = dir / "m/drive_c/Z5/CLIENT/DATA";
+  for (const char* folder : {"D1", "D1/DEEP", "D2", "D3"}) {
+    fs::create_directories(data / folder);
+    WriteText(data / folder / "F.DAT", "data\n");
+  }
+  fs::permissions(data / "D1/F.DAT", fs::perms::owner_read);
+  fs::create_directories(data / "D2/NEW/SUB");
+  fs::create_symlink("DATA/D3", dir / "m/drive_c/Z5/CLIENT/VIA");
+  fs::create_directories(dir / "pkg");
+  WriteText(dir / "pkg/F.DAT", "new\n");
+  const std::string list =
+      "[Common]\nVersion=QRA_5.0\nPackName=DataPack\n[Files]\nFile 1=NEW_FOLDER\n"
+      "File 2=BESIDE\nFile 3=THROUGH_LINK\n"
+      "[NEW_FOLDER]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\DATA\\D2\\NEW\\SUB\\\nOverWrite=1\n"
+      "[BESIDE]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\DATA\\D1\\\nOverWrite=1\n"
+      "[THROUGH_LINK]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\VIA\\\nOverWrite=1\n";
+  WriteText(dir / "pkg/Z5PAVINSTALL.LST", list);
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+
+  ProgramResult r = Z5({"preview", dir / "pkg/Z5PAVINSTALL.LST", "--json"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  nlohmann::json files = nlohmann::json::parse(r.out, nullptr, false)["changes"]["files"];
+  auto paths = [&](const char* kind) {
+    std::set<std::string> shown;
+    for (const auto& f : files[kind])
+      shown.insert((f.is_string() ? f : f["path"]).get<std::string>());
+    return shown;
+  };
+  EXPECT_TRUE(paths("added").count("C:\\Z5\\CLIENT\\DATA\\D2\\NEW\\SUB\\F.DAT")) << files.dump(1);
+  EXPECT_EQ(paths("replaced"), (std::set<std::string>{"C:\\Z5\\CLIENT\\DATA\\D1\\F.DAT",
+                                                      "C:\\Z5\\CLIENT\\DATA\\D3\\F.DAT"}))
+      << files.dump(1);
+  EXPECT_EQ(paths("madeWritable"), std::set<std::string>{"C:\\Z5\\CLIENT\\DATA\\D1\\F.DAT"});
+  EXPECT_TRUE(paths("removed").empty()) << files.dump(1);
+  EXPECT_EQ(Tree(dir / "m"), before);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // The run's own files outside the machine folder cannot be copied for it: the preview refuses
 // before anything runs, and says which.
 TEST_F(Z5MachinePreview, RefusesARunWhoseOwnFilesLieOutsideTheMachine) {

@@ -14,12 +14,14 @@
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "app/machine/commands.h"
 #include "app/machine/machine_snapshot.h"
 #include "app/machine/preview_confinement.h"
 #include "app/machine/preview_guard.h"
+#include "app/machine/preview_shared_folders.h"
 #include "components/account_set.h"
 #include "components/login_profile.h"
 #include "driver/install_log.h"
@@ -420,16 +422,26 @@ int Run(const PreviewOptions& o) {
     if (listHost.empty() || !fs::is_regular_file(listHost))
       throw Failure{"the install list " + o.list + " does not exist"};
 
+    const ConfinementSupport confinement = ProbeConfinement();
     WorkFolder work;
     const std::string copyRoot = work.Path() + "/machine";
+    TreeCopyOptions copying;
+    copying.linkable = &LinkableFile;
     // The copy's files as the copy made them: the snapshot before the run, without a walk.
     FileTable copied;
-    if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile, nullptr,
-                                [&copied](const std::string& relative, const FileFacts& facts) {
-                                  copied.emplace(relative, facts);
-                                });
-        !s)
-      throw Failure{s.Text};
+    copying.seen = [&copied](const std::string& relative, const FileFacts& facts) {
+      copied.emplace(relative, facts);
+    };
+    // The folders that the run only reads stay the real machine's, behind links; without the
+    // kernel's confinement, which refuses a write through them, everything is copied.
+    std::optional<WrittenFolders> written;
+    if (confinement.Writes()) {
+      written = WrittenFolders::Of(*real, listHost, fs::path(listHost).parent_path().string());
+      copying.shared = [&written](const std::string& relative) {
+        return written->Shareable(relative);
+      };
+    }
+    if (Status s = CopyHostTree(realRoot, copyRoot, copying); !s) throw Failure{s.Text};
     MoveAccountSetIntoCopy(*real, copyRoot, work.Path());
     // A list inside the machine is installed from the copy, so that "%APP%" is the copy's
     // folder too.
@@ -453,7 +465,6 @@ int Run(const PreviewOptions& o) {
     } catch (const std::runtime_error& e) {
       throw Failure{e.what()};
     }
-    const ConfinementSupport confinement = ProbeConfinement();
     if (!confinement.Writes())
       run.notPreviewed.push_back(
           {"(the run)",

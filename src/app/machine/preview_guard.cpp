@@ -104,6 +104,9 @@ void TurnToCopy(const Machine& real, const std::string& copyRoot) {
     std::string canonical = target.lexically_normal().string();
     if (!Inside(canonical, root) && !Inside(canonical, real.Root())) continue;
     const std::string& base = Inside(canonical, root) ? root : real.Root();
+    // A folder that the copy shares with the real machine is a link to its own place there.
+    if (fs::path(canonical).lexically_relative(base) == it->path().lexically_relative(copyRoot))
+      continue;
     fs::path inCopy = fs::path(copyRoot) / fs::path(canonical).lexically_relative(base);
     fs::path link = it->path();
     fs::remove(link, ec);

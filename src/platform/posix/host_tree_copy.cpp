@@ -86,8 +86,11 @@ struct TreeCopy {
   const std::string& fromRoot;
   const std::string& toRoot;
   const LinkableFile& linkable;
+  const SharedFolder& shared;
   const HostFileSeen& seen;
   TreeCopyStats& stats;
+  // The original's root without links, which the links to shared folders name.
+  std::string realRoot;
   // Cleared after the first clone that the file system refuses.
   bool tryClone = true;
 
@@ -198,6 +201,12 @@ Status TreeCopy::Node(int fromDir, int toDir, const std::string& name, const std
   if (S_ISLNK(st.st_mode)) return Link(fromDir, toDir, name, relative, st);
   if (S_ISREG(st.st_mode)) return File(fromDir, name.c_str(), toDir, name.c_str(), relative, st);
   if (!S_ISDIR(st.st_mode)) return Status::Success();  // sockets, fifos: nothing to copy
+  if (shared && shared(relative)) {
+    if (symlinkat((realRoot + "/" + relative).c_str(), toDir, name.c_str()) != 0)
+      return Status::FromErrno("create the link", HostPath(toRoot, relative), errno);
+    ++stats.shared;
+    return Status::Success();
+  }
   Fd from(openat(fromDir, name.c_str(), kFolderFlags));
   if (from.get() < 0)
     return Status::FromErrno("open the folder", HostPath(fromRoot, relative), errno);
@@ -276,27 +285,33 @@ Status RemoveEntry(int dir, const std::string& name, const std::string& shown) {
 
 }  // namespace
 
-Status CopyHostTree(const std::string& from, const std::string& to, const LinkableFile& linkable,
-                    TreeCopyStats* stats, const HostFileSeen& seen) {
+Status CopyHostTree(const std::string& from, const std::string& to,
+                    const TreeCopyOptions& options) {
   TreeCopyStats local;
-  TreeCopy copy{from, to, linkable, seen, stats ? *stats : local};
+  TreeCopy copy{from,
+                to,
+                options.linkable,
+                options.shared,
+                options.seen,
+                options.stats ? *options.stats : local,
+                ""};
   // The root is copied as what it names, a link as its folder or file.
   struct stat st {};
   if (stat(from.c_str(), &st) != 0) return Status::FromErrno("stat", from, errno);
   std::string name;
   Fd toDir(OpenParent(to, name));
   if (toDir.get() < 0) return Status::FromErrno("open the folder that holds", to, errno);
+  char* real = realpath(from.c_str(), nullptr);
+  if (!real) return Status::FromErrno("resolve", from, errno);
+  copy.realRoot = real;
+  free(real);
   if (S_ISDIR(st.st_mode)) {
     Fd fromFd(open(from.c_str(), kRootFlags));
     if (fromFd.get() < 0) return Status::FromErrno("open the folder", from, errno);
     return copy.NewFolder(fromFd.get(), toDir.get(), name, "", st);
   }
   if (!S_ISREG(st.st_mode)) return Status::Success();
-  char* real = realpath(from.c_str(), nullptr);
-  if (!real) return Status::FromErrno("resolve", from, errno);
-  const std::string source = real;
-  free(real);
-  return copy.File(AT_FDCWD, source.c_str(), toDir.get(), name.c_str(), "", st);
+  return copy.File(AT_FDCWD, copy.realRoot.c_str(), toDir.get(), name.c_str(), "", st);
 }
 
 Status ListHostFiles(const std::string& root, const SkippedPath& skip, const HostFileSeen& seen) {

@@ -54,10 +54,13 @@ TEST(HostTreeCopy, TellsEachFileOfTheCopyAsTheCopyHoldsIt) {
   fs::create_symlink(dir / "from", dir / "via");
   Files seen;
   TreeCopyStats stats;
-  ASSERT_TRUE(CopyHostTree(
-      dir / "via", dir / "to", [](const std::string& relative) { return relative != "TOP.INI"; },
-      &stats,
-      [&seen](const std::string& relative, const HostFileFacts& f) { seen[relative] = f; }));
+  TreeCopyOptions options;
+  options.linkable = [](const std::string& relative) { return relative != "TOP.INI"; };
+  options.seen = [&seen](const std::string& relative, const HostFileFacts& f) {
+    seen[relative] = f;
+  };
+  options.stats = &stats;
+  ASSERT_TRUE(CopyHostTree(dir / "via", dir / "to", options));
   ASSERT_FALSE(fs::is_symlink(dir / "to"));
 
   Files held;
