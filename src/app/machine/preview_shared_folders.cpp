@@ -43,7 +43,11 @@ WrittenFolders WrittenFolders::Of(const Machine& real, const std::string& listHo
     folders.AddFolder(real, check.middlewareFolder);
     folders.AddWhole(real.HostOf(JoinPath(check.middlewareFolder, "Z5PAV")));
   }
-  for (const CheckedTarget& t : check.targets) folders.AddFolder(real, t.folder);
+  for (const CheckedTarget& t : check.targets) {
+    // A name that holds a folder leads the copy anywhere: nothing is shared.
+    if (t.name.find_first_of("\\/") != std::string::npos) folders.whole_.insert("");
+    folders.AddFolder(real, t.folder);
+  }
   try {
     AccountSetLocation at = ParseAccountSet(ReadLoginProfile(real).PropsString);
     if (at.kind == AccountSetKind::kSqlite) {
