@@ -61,6 +61,9 @@ struct TreeCopyOptions {
 Status CopyHostTree(const std::string& from, const std::string& to,
                     const TreeCopyOptions& options = {});
 
+// The facts of the regular file at `path`, itself not a link; false for anything else.
+bool ReadHostFileFacts(const std::string& path, HostFileFacts& facts);
+
 // True for a path (relative to the walked tree's root, with "/") that a walk leaves out, with
 // everything below it.
 using SkippedPath = std::function<bool(const std::string& relative)>;

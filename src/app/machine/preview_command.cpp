@@ -479,12 +479,9 @@ int Run(const PreviewOptions& o) {
     std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
 
     // The guard's own copies into the copy are there before the run too.
-    for (const std::string& host : run.placed) {
-      struct stat st {};
-      if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      copied[fs::path(host).lexically_relative(copyRoot).generic_string()] = {
-          st.st_size, st.st_mtim.tv_sec, st.st_mode & 07777, st.st_ino};
-    }
+    for (const std::string& host : run.placed)
+      if (FileFacts facts; ReadHostFileFacts(host, facts))
+        copied[fs::path(host).lexically_relative(copyRoot).generic_string()] = facts;
     std::set<std::string> skip(kStores.begin(), kStores.end());
     MachineSnapshot before = TakeSnapshot(*copy, skip, std::move(copied));
     const std::string reportFile = work.Path() + "/report.json";

@@ -15,6 +15,13 @@
 
 namespace z5::cli {
 
+// The stores of the machine folder that every run writes.
+inline constexpr const char* kMachineStores[] = {"machine.ini", "registry", "catalog", "shared",
+                                                 "trace"};
+
+// A host path without links and "..", as far as it exists.
+std::string CanonicalHostPath(const std::string& host);
+
 // Something of the run that the preview did not show as the real run would do it, and why.
 struct NotPreviewed {
   std::string where;  // "[SECTION] (File 3)", or "(the run)"

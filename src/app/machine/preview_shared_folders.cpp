@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/machine/package_check.h"
+#include "app/machine/preview_guard.h"
 #include "components/account_set.h"
 #include "components/login_profile.h"
 #include "platform/path_function.h"
@@ -11,26 +12,13 @@
 
 namespace z5::cli {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The machine's own stores, which every run writes.
-constexpr const char* kStores[] = {"registry", "catalog", "shared", "trace"};
-
-std::string Canonical(const std::string& host) {
-  std::error_code ec;
-  std::string path = fs::weakly_canonical(host, ec).string();
-  return ec ? fs::path(host).lexically_normal().string() : path;
-}
-
-}  // namespace
 
 WrittenFolders WrittenFolders::Of(const Machine& real, const std::string& listHost,
                                   const std::string& appHost) {
   WrittenFolders folders;
-  folders.root_ = Canonical(real.Root());
-  for (const char* store : kStores) folders.AddWhole(real.Root() + "/" + store);
+  folders.root_ = CanonicalHostPath(real.Root());
+  for (const char* store : kMachineStores) folders.AddWhole(real.Root() + "/" + store);
   // The package's own folders: the list, and what "%APP%" stands for.
   folders.AddWhole(fs::path(listHost).parent_path().string());
   folders.AddWhole(appHost);
@@ -70,7 +58,7 @@ bool WrittenFolders::Shareable(const std::string& relative) const {
 
 bool WrittenFolders::Relative(const std::string& hostPath, std::string& relative) const {
   if (hostPath.empty()) return false;
-  std::string canonical = Canonical(hostPath);
+  std::string canonical = CanonicalHostPath(hostPath);
   while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
   if (canonical == root_) {
     relative.clear();

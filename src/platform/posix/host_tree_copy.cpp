@@ -314,6 +314,13 @@ Status CopyHostTree(const std::string& from, const std::string& to,
   return copy.File(AT_FDCWD, copy.realRoot.c_str(), toDir.get(), name.c_str(), "", st);
 }
 
+bool ReadHostFileFacts(const std::string& path, HostFileFacts& facts) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  facts = FactsOf(st);
+  return true;
+}
+
 Status ListHostFiles(const std::string& root, const SkippedPath& skip, const HostFileSeen& seen) {
   Fd dir(open(root.c_str(), kRootFlags));
   if (dir.get() < 0) return Status::FromErrno("open the folder", root, errno);
