@@ -292,6 +292,21 @@ TEST_F(Z5MachinePreview, WritesBelowFoldersThatTheRunOtherwiseOnlyReads) {
         << previewed[i].dump(1) << installed[i].dump(1);
 }
 
+// Z5_MACHINE names the machine through a link: the copy is a copy of the folder, not a second link
+// to it, so neither the preview's own changes to the copy nor the run reach the machine.
+TEST_F(Z5MachinePreview, CopiesAMachineNamedThroughALink) {
+  fs::create_symlink(dir / "m", dir / "via");
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+  ProgramResult r =
+      RunProgram(BinaryPath("z5machine"), {"preview", dir / "demo/Z5PAVINSTALL.LST"},
+                 {{"Z5_MACHINE", dir / "via"}, {"Z5_ANSWER", ""}, {"TMPDIR", dir / "tmp"}});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // the demo package's broken entry
+  EXPECT_NE(r.out.find("  table created: demo_orders\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Tree(dir / "m"), before);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // The run's own files outside the machine folder cannot be copied for it: the preview refuses
 // before anything runs, and says which.
 TEST_F(Z5MachinePreview, RefusesARunWhoseOwnFilesLieOutsideTheMachine) {
