@@ -258,16 +258,17 @@ int OpenForRemoval(int dir, const char* name) {
   return fd;
 }
 
-// Removes the entry `name` of the open folder `dir`; a read-only folder is made writable first.
-Status RemoveEntry(int dir, const std::string& name, const std::string& shown) {
-  bool madeWritable = false;
-  for (;;) {
-    if (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return Status::Success();
-    if (errno == EISDIR) break;
-    if ((errno == EACCES || errno == EPERM) && !madeWritable && fchmod(dir, 0700) == 0) {
-      madeWritable = true;
-      continue;
-    }
+// Removes the entry `name` of the open folder `dir`. `dir` is made writable when it is read-only,
+// if it is itself a part of what is removed (`dirRemoved`): the folder that holds the removed
+// tree keeps its bits.
+Status RemoveEntry(int dir, const std::string& name, const std::string& shown, bool dirRemoved) {
+  auto retry = [&](int flags) {
+    return (errno == EACCES || errno == EPERM) && dirRemoved && fchmod(dir, 0700) == 0 &&
+           unlinkat(dir, name.c_str(), flags) == 0;
+  };
+  if (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) return Status::Success();
+  if (errno != EISDIR) {
+    if (retry(0)) return Status::Success();
     return Status::FromErrno("remove", shown, errno);
   }
   Fd sub(OpenForRemoval(dir, name.c_str()));
@@ -275,10 +276,8 @@ Status RemoveEntry(int dir, const std::string& name, const std::string& shown) {
   std::vector<Entry> entries;
   if (!ReadFolder(sub.get(), entries)) return Status::FromErrno("open the folder", shown, errno);
   for (const Entry& e : entries)
-    if (Status s = RemoveEntry(sub.get(), e.name, shown + "/" + e.name); !s) return s;
-  if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) return Status::Success();
-  if ((errno == EACCES || errno == EPERM) && fchmod(dir, 0700) == 0 &&
-      unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+    if (Status s = RemoveEntry(sub.get(), e.name, shown + "/" + e.name, true); !s) return s;
+  if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || retry(AT_REMOVEDIR))
     return Status::Success();
   return Status::FromErrno("remove", shown, errno);
 }
@@ -331,7 +330,7 @@ Status RemoveHostTree(const std::string& path) {
   std::string name;
   Fd dir(OpenParent(path, name));
   if (dir.get() < 0) return Status::FromErrno("open the folder that holds", path, errno);
-  return RemoveEntry(dir.get(), name, path);
+  return RemoveEntry(dir.get(), name, path, false);
 }
 
 }  // namespace z5

@@ -1,7 +1,7 @@
 // The copy of a folder tree for a throw-away machine, the walk over its files and its removal:
 // what the copy says of its files is what the copy holds, a root given through a link is copied as
 // what it names, the walk stays out of skipped folders and links, and the removal takes read-only
-// folders but never what a link names.
+// folders but never what a link names, nor changes the folder that holds the tree.
 #include "platform/host_tree_copy.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,14 @@ TEST(HostTreeCopy, RemovesReadOnlyFoldersButNotWhatALinkNames) {
               fs::create_symlink(outside, tree + "/A/OUT");
               if (!RemoveHostTree(tree)) return 1;
               if (fs::exists(tree)) return 2;
-              return RemoveHostTree(tree) ? 0 : 3;  // gone already: no failure
+              if (!RemoveHostTree(tree)) return 3;  // gone already: no failure
+              // The folder that holds the tree is not made writable to let it go.
+              fs::create_directories(work + "/held/tree/IN");
+              chmod((work + "/held").c_str(), 0555);
+              if (RemoveHostTree(work + "/held/tree")) return 4;
+              struct stat st {};
+              return stat((work + "/held").c_str(), &st) == 0 && (st.st_mode & 07777) == 0555 ? 0
+                                                                                              : 5;
             }),
             0);
   EXPECT_EQ(test::ReadText(dir / "outside/KEEP.TXT"), "keep\n");
