@@ -225,6 +225,88 @@ TEST_F(Z5MachinePreview, TurnsHostPathsIntoTheMachineToTheCopy) {
   EXPECT_EQ(Tree(dir / "m"), before);
 }
 
+// The folders that the run only reads are not copied, but every folder it writes in is the copy's
+// own: an empty folder deep below a folder of data, a folder beside others that stay untouched, a
+// target reached through a link of the machine, a replaced read-only file there, and a target name
+// that holds a folder. Each entry ends as it does when the list is installed for real.
+TEST_F(Z5MachinePreview, WritesBelowFoldersThatTheRunOtherwiseOnlyReads) {
+  const fs::path data = dir / "m/drive_c/Z5/CLIENT/DATA";
+  for (const char* folder : {"D1", "D1/DEEP", "D2", "D3"}) {
+    fs::create_directories(data / folder);
+    WriteText(data / folder / "F.DAT", "data\n");
+  }
+  fs::permissions(data / "D1/F.DAT", fs::perms::owner_read);
+  fs::create_directories(data / "D2/NEW/SUB");
+  fs::create_symlink("DATA/D3", dir / "m/drive_c/Z5/CLIENT/VIA");
+  fs::create_directories(dir / "pkg");
+  WriteText(dir / "pkg/F.DAT", "new\n");
+  const std::string list =
+      "[Common]\nVersion=QRA_5.0\nPackName=DataPack\n[Files]\nFile 1=NEW_FOLDER\n"
+      "File 2=BESIDE\nFile 3=THROUGH_LINK\nFile 4=NAME_WITH_FOLDER\n"
+      "[NEW_FOLDER]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\DATA\\D2\\NEW\\SUB\\\nOverWrite=1\n"
+      "[BESIDE]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\DATA\\D1\\\nOverWrite=1\n"
+      "[THROUGH_LINK]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\VIA\\\nOverWrite=1\n"
+      "[NAME_WITH_FOLDER]\nSetupType=FILE\nSourcePath=%APP%\\\nSourceName=F.DAT\n"
+      "TargetPath=C:\\Z5\\CLIENT\\DATA\\D1\\\nTargetName=DEEP\\F.DAT\nOverWrite=1\n";
+  WriteText(dir / "pkg/Z5PAVINSTALL.LST", list);
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+
+  ProgramResult r =
+      Z5({"preview", dir / "pkg/Z5PAVINSTALL.LST", "--json", "--report", dir / "preview.json"});
+  nlohmann::json result = nlohmann::json::parse(r.out, nullptr, false);
+  nlohmann::json files = result["changes"]["files"];
+  auto paths = [&](const char* kind) {
+    std::set<std::string> shown;
+    for (const auto& f : files[kind])
+      shown.insert((f.is_string() ? f : f["path"]).get<std::string>());
+    return shown;
+  };
+  EXPECT_TRUE(paths("added").count("C:\\Z5\\CLIENT\\DATA\\D2\\NEW\\SUB\\F.DAT")) << files.dump(1);
+  EXPECT_EQ(paths("replaced"), (std::set<std::string>{"C:\\Z5\\CLIENT\\DATA\\D1\\F.DAT",
+                                                      "C:\\Z5\\CLIENT\\DATA\\D3\\F.DAT"}))
+      << files.dump(1);
+  EXPECT_EQ(paths("madeWritable"), std::set<std::string>{"C:\\Z5\\CLIENT\\DATA\\D1\\F.DAT"});
+  EXPECT_TRUE(paths("removed").empty()) << files.dump(1);
+  for (const auto& n : result["notPreviewed"]) EXPECT_EQ(n["where"], "(the run)") << n.dump();
+  EXPECT_EQ(Tree(dir / "m"), before);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+  // Installed for real, each entry ends the same way, with the same exit status.
+  ASSERT_EQ(std::system(
+                ("ln -s " + BinaryPath("z5pavinstall") + " " + (dir / "pkg/Z5PAVInstall")).c_str()),
+            0);
+  ProgramResult real = RunProgram(
+      dir / "pkg/Z5PAVInstall", {},
+      {{"Z5_MACHINE", dir / "m"}, {"Z5_UI", "silent"}, {"Z5_REPORT", dir / "real.json"}});
+  EXPECT_EQ(r.exitCode, real.exitCode) << r.err << real.err;
+  nlohmann::json previewed = nlohmann::json::parse(ReadText(dir / "preview.json"))["entries"];
+  nlohmann::json installed = nlohmann::json::parse(ReadText(dir / "real.json"))["entries"];
+  ASSERT_EQ(previewed.size(), 4u);
+  ASSERT_EQ(installed.size(), previewed.size());
+  for (size_t i = 0; i < previewed.size(); ++i)
+    EXPECT_EQ(previewed[i]["outcome"], installed[i]["outcome"])
+        << previewed[i].dump(1) << installed[i].dump(1);
+}
+
+// Z5_MACHINE names the machine through a link: the copy is a copy of the folder, not a second link
+// to it, so neither the preview's own changes to the copy nor the run reach the machine.
+TEST_F(Z5MachinePreview, CopiesAMachineNamedThroughALink) {
+  fs::create_symlink(dir / "m", dir / "via");
+  fs::create_directories(dir / "tmp");
+  const std::map<std::string, std::string> before = Tree(dir / "m");
+  ProgramResult r =
+      RunProgram(BinaryPath("z5machine"), {"preview", dir / "demo/Z5PAVINSTALL.LST"},
+                 {{"Z5_MACHINE", dir / "via"}, {"Z5_ANSWER", ""}, {"TMPDIR", dir / "tmp"}});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // the demo package's broken entry
+  EXPECT_NE(r.out.find("  table created: demo_orders\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Tree(dir / "m"), before);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // The run's own files outside the machine folder cannot be copied for it: the preview refuses
 // before anything runs, and says which.
 TEST_F(Z5MachinePreview, RefusesARunWhoseOwnFilesLieOutsideTheMachine) {

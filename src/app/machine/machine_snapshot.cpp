@@ -1,8 +1,6 @@
 #include "app/machine/machine_snapshot.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
+#include <stdexcept>
 
 #include "app/machine/reg_value_text.h"
 #include "components/account_set.h"
@@ -16,25 +14,30 @@ namespace z5::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
+// The lock files beside the machine's profiles come and go with every reader.
+bool LockFile(const std::string& relative) {
+  return relative.size() > 5 && relative.compare(relative.size() - 5, 5, ".lock") == 0;
+}
 
 void AddFiles(const Machine& machine, const std::set<std::string>& skip, MachineSnapshot& snap) {
-  const fs::path root(machine.Root());
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec),
-       end;
-       it != end; it.increment(ec)) {
-    if (ec) break;
-    std::string relative = it->path().lexically_relative(root).generic_string();
-    if (skip.count(relative)) {
-      if (it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (relative.size() > 5 && relative.compare(relative.size() - 5, 5, ".lock") == 0) continue;
-    snap.files[relative] = {st.st_size, st.st_mtim.tv_sec, st.st_mode & 07777, st.st_ino};
+  Status s = ListHostFiles(
+      machine.Root(), [&skip](const std::string& relative) { return skip.count(relative) > 0; },
+      [&snap](const std::string& relative, const FileFacts& facts) {
+        if (!LockFile(relative)) snap.files.emplace(relative, facts);
+      });
+  if (!s) throw std::runtime_error(s.Text);
+}
+
+// The known files but those that `skip` leaves out, with what lies below a skipped folder.
+void TakeKnownFiles(FileTable& known, const std::set<std::string>& skip, MachineSnapshot& snap) {
+  snap.files = std::move(known);
+  for (const std::string& s : skip) {
+    snap.files.erase(s);
+    // "s/" up to "s0": '0' follows '/'.
+    snap.files.erase(snap.files.lower_bound(s + "/"), snap.files.lower_bound(s + "0"));
   }
+  for (auto it = snap.files.begin(); it != snap.files.end();)
+    it = LockFile(it->first) ? snap.files.erase(it) : std::next(it);
 }
 
 void AddKey(const RegKey& key, const std::string& path, const CodePage& ansi,
@@ -92,14 +95,27 @@ void AddAccountSet(const Machine& machine, MachineSnapshot& snap) {
   }
 }
 
+// What a snapshot holds beside the files: registry values, catalog and account set.
+void AddStores(const Machine& machine, MachineSnapshot& snap) {
+  AddRegistry(machine, snap);
+  AddCatalog(machine, snap);
+  AddAccountSet(machine, snap);
+}
+
 }  // namespace
 
 MachineSnapshot TakeSnapshot(const Machine& machine, const std::set<std::string>& skip) {
   MachineSnapshot snap;
   AddFiles(machine, skip, snap);
-  AddRegistry(machine, snap);
-  AddCatalog(machine, snap);
-  AddAccountSet(machine, snap);
+  AddStores(machine, snap);
+  return snap;
+}
+
+MachineSnapshot TakeSnapshot(const Machine& machine, const std::set<std::string>& skip,
+                             FileTable known) {
+  MachineSnapshot snap;
+  TakeKnownFiles(known, skip, snap);
+  AddStores(machine, snap);
   return snap;
 }
 

@@ -11,20 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_tree_copy.h"
 #include "platform/machine.h"
 
 namespace z5::cli {
 
-struct FileFacts {
-  int64_t size = 0;
-  int64_t mtime = 0;  // seconds since the epoch
-  uint32_t mode = 0;
-  uint64_t inode = 0;
-};
+using FileFacts = HostFileFacts;
+
+// Files by host path relative to the machine folder.
+using FileTable = std::map<std::string, FileFacts>;
 
 struct MachineSnapshot {
   // By host path relative to the machine folder ("drive_c/Z5/CLIENT/A.TXT").
-  std::map<std::string, FileFacts> files;
+  FileTable files;
   // "HKEY_LOCAL_MACHINE\KEY\PATH" + "\t" + value name -> type name and data text.
   std::map<std::string, std::string> registry;
   // "PACKAGE" and "PACKAGE\FILE.DLL" of the component catalog.
@@ -38,8 +37,14 @@ struct MachineSnapshot {
 };
 
 // Takes the snapshot of `machine`; `skip` holds relative paths of files and folders that are
-// left out of `files` (the machine's own stores).
+// left out of `files` (the machine's own stores). Walks the machine folder; throws
+// std::runtime_error when it cannot.
 MachineSnapshot TakeSnapshot(const Machine& machine, const std::set<std::string>& skip);
+
+// The same without the walk, where the machine's files are known as they are (the copy that made
+// the machine told them).
+MachineSnapshot TakeSnapshot(const Machine& machine, const std::set<std::string>& skip,
+                             FileTable known);
 
 // The Windows path of a file relative to the machine folder, through the drive map ("drive_c/A"
 // -> "C:\A"); the relative path itself when no drive holds it.

@@ -369,9 +369,10 @@ class PackageChecker {
     std::optional<std::string> source = Resolve(e, "SourcePath", e.sourcePath);
     std::optional<std::string> target = Resolve(e, "TargetPath", e.targetPath);
     bool sourceOk = source && namesOk && CheckSource(e, route, *source + e.sourceName);
-    if (target && namesOk && (route == Branch::kCopy || route == Branch::kComponent)) {
+    if (target && (route == Branch::kCopy || route == Branch::kComponent)) {
+      // The installer writes there whatever the name holds.
       report_.targets.push_back({e.where, section, *target, e.targetName});
-      CheckTarget(e, route, sourceOk ? *source + e.sourceName : "", *target);
+      if (namesOk) CheckTarget(e, route, sourceOk ? *source + e.sourceName : "", *target);
     }
     if (route == Branch::kComponent) CheckComponentPackage(e);
   }

@@ -22,7 +22,7 @@ struct CheckFinding {
 };
 
 // The target of an entry that copies a file there (a plain copy or a component file): where the
-// installer will write.
+// installer will write, also where the name holds a folder.
 struct CheckedTarget {
   std::string where;    // as in CheckFinding
   std::string section;  // the entry's section of the list

@@ -14,12 +14,14 @@
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "app/machine/commands.h"
 #include "app/machine/machine_snapshot.h"
 #include "app/machine/preview_confinement.h"
 #include "app/machine/preview_guard.h"
+#include "app/machine/preview_shared_folders.h"
 #include "components/account_set.h"
 #include "components/login_profile.h"
 #include "driver/install_log.h"
@@ -79,14 +81,8 @@ class WorkFolder {
                     std::strerror(errno)};
     path_ = pattern;
   }
-  ~WorkFolder() {
-    std::error_code ec;
-    // Folders that the copy made read-only are made writable again so that they can go.
-    for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_directory(ec) && !it->is_symlink(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
+  // Folders that the copy made read-only are made writable as their entries go.
+  ~WorkFolder() { RemoveHostTree(path_); }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
   const std::string& Path() const { return path_; }
@@ -426,9 +422,26 @@ int Run(const PreviewOptions& o) {
     if (listHost.empty() || !fs::is_regular_file(listHost))
       throw Failure{"the install list " + o.list + " does not exist"};
 
+    const ConfinementSupport confinement = ProbeConfinement();
     WorkFolder work;
     const std::string copyRoot = work.Path() + "/machine";
-    if (Status s = CopyHostTree(realRoot, copyRoot, &LinkableFile); !s) throw Failure{s.Text};
+    TreeCopyOptions copying;
+    copying.linkable = &LinkableFile;
+    // The copy's files as the copy made them: the snapshot before the run, without a walk.
+    FileTable copied;
+    copying.seen = [&copied](const std::string& relative, const FileFacts& facts) {
+      copied.emplace(relative, facts);
+    };
+    // The folders that the run only reads stay the real machine's, behind links; without the
+    // kernel's confinement, which refuses a write through them, everything is copied.
+    std::optional<WrittenFolders> written;
+    if (confinement.Writes()) {
+      written = WrittenFolders::Of(*real, listHost, fs::path(listHost).parent_path().string());
+      copying.shared = [&written](const std::string& relative) {
+        return written->Shareable(relative);
+      };
+    }
+    if (Status s = CopyHostTree(realRoot, copyRoot, copying); !s) throw Failure{s.Text};
     MoveAccountSetIntoCopy(*real, copyRoot, work.Path());
     // A list inside the machine is installed from the copy, so that "%APP%" is the copy's
     // folder too.
@@ -452,7 +465,6 @@ int Run(const PreviewOptions& o) {
     } catch (const std::runtime_error& e) {
       throw Failure{e.what()};
     }
-    const ConfinementSupport confinement = ProbeConfinement();
     if (!confinement.Writes())
       run.notPreviewed.push_back(
           {"(the run)",
@@ -466,8 +478,12 @@ int Run(const PreviewOptions& o) {
            "run"});
     std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
 
+    // The guard's own copies into the copy are there before the run too.
+    for (const std::string& host : run.placed)
+      if (FileFacts facts; ReadHostFileFacts(host, facts))
+        copied[fs::path(host).lexically_relative(copyRoot).generic_string()] = facts;
     std::set<std::string> skip(kStores.begin(), kStores.end());
-    MachineSnapshot before = TakeSnapshot(*copy, skip);
+    MachineSnapshot before = TakeSnapshot(*copy, skip, std::move(copied));
     const std::string reportFile = work.Path() + "/report.json";
     int status = RunInstaller(copyRoot, work.Path(), run, reportFile, o.json, confinement);
     Json report;

@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 // The folder of the copy that takes the copies of outside folders.
 constexpr const char* kMirror = "host";
 
-// The stores of the machine folder that every run writes.
-constexpr const char* kStores[] = {"machine.ini", "registry", "catalog", "shared", "trace"};
-
-std::string Canonical(const std::string& host) {
-  std::error_code ec;
-  std::string path = fs::weakly_canonical(host, ec).string();
-  return ec ? fs::path(host).lexically_normal().string() : path;
-}
-
 bool Inside(const std::string& canonical, const std::string& folder) {
   return canonical == folder || canonical.compare(0, folder.size() + 1, folder + "/") == 0 ||
          folder == "/";
@@ -85,11 +76,11 @@ void WriteDrives(const std::string& copyRoot, std::map<char, std::string> drives
 // Drives and links of the copy that name the real machine folder by its host path would lead the
 // run back into the real machine: they are turned to the same place in the copy.
 void TurnToCopy(const Machine& real, const std::string& copyRoot) {
-  const std::string root = Canonical(real.Root());
+  const std::string root = CanonicalHostPath(real.Root());
   std::map<char, std::string> drives;
   for (const auto& [letter, folder] : real.FactSection("Drives")) {
     if (letter.size() != 1 || folder.empty() || folder[0] != '/') continue;
-    std::string canonical = Canonical(folder);
+    std::string canonical = CanonicalHostPath(folder);
     if (canonical != "/" && Inside(canonical, root))
       drives[UCase(letter)[0]] =
           canonical == root ? "." : fs::path(canonical).lexically_relative(root).string();
@@ -104,6 +95,9 @@ void TurnToCopy(const Machine& real, const std::string& copyRoot) {
     std::string canonical = target.lexically_normal().string();
     if (!Inside(canonical, root) && !Inside(canonical, real.Root())) continue;
     const std::string& base = Inside(canonical, root) ? root : real.Root();
+    // A folder that the copy shares with the real machine is a link to its own place there.
+    if (fs::path(canonical).lexically_relative(base) == it->path().lexically_relative(copyRoot))
+      continue;
     fs::path inCopy = fs::path(copyRoot) / fs::path(canonical).lexically_relative(base);
     fs::path link = it->path();
     fs::remove(link, ec);
@@ -117,9 +111,9 @@ void TurnToCopy(const Machine& real, const std::string& copyRoot) {
 // copied for the run.
 void RequireOwnFilesInside(const Machine& copy, const std::string& copyRoot,
                            const std::string& work, const PackageCheckReport& check) {
-  const std::string root = Canonical(copyRoot);
-  for (const char* store : kStores) {
-    std::string canonical = Canonical(copyRoot + "/" + store);
+  const std::string root = CanonicalHostPath(copyRoot);
+  for (const char* store : kMachineStores) {
+    std::string canonical = CanonicalHostPath(copyRoot + "/" + store);
     if (!Inside(canonical, root))
       Refuse(std::string("the machine's ") + store + " is a link to " + canonical +
              ", outside the machine folder: a run on a copy would still write there");
@@ -127,7 +121,7 @@ void RequireOwnFilesInside(const Machine& copy, const std::string& copyRoot,
   auto requireInside = [&](const std::string& windowsPath, const std::string& what) {
     std::string host = copy.HostOf(windowsPath);
     if (host.empty()) return;  // the run cannot write there either
-    std::string canonical = Canonical(host);
+    std::string canonical = CanonicalHostPath(host);
     if (!Inside(canonical, root))
       Refuse(what + " " + windowsPath + " is the host path " + canonical +
              ", outside the machine folder: a run on a copy would still write there");
@@ -142,8 +136,8 @@ void RequireOwnFilesInside(const Machine& copy, const std::string& copyRoot,
     AccountSetLocation at = ParseAccountSet(ReadLoginProfile(copy).PropsString);
     if (at.kind != AccountSetKind::kSqlite) return;
     std::string host = copy.HostOf(at.target);
-    if (!host.empty() && !Inside(Canonical(host), Canonical(work)))
-      Refuse("the account set " + at.target + " is the host path " + Canonical(host) +
+    if (!host.empty() && !Inside(CanonicalHostPath(host), CanonicalHostPath(work)))
+      Refuse("the account set " + at.target + " is the host path " + CanonicalHostPath(host) +
              ", outside the machine folder: a run on a copy would still write there");
   } catch (const Z5Error&) {
     // No usable "Database" entry: the run records nothing anywhere.
@@ -162,10 +156,10 @@ void TurnAccountSetToCopy(const Machine& real, const std::string& copyRoot) {
     return;
   }
   if (at.kind != AccountSetKind::kSqlite) return;
-  const std::string root = Canonical(real.Root());
+  const std::string root = CanonicalHostPath(real.Root());
   std::string host = copy->HostOf(at.target);
   if (host.empty()) return;
-  std::string canonical = Canonical(host);
+  std::string canonical = CanonicalHostPath(host);
   if (!Inside(canonical, root)) return;
   std::string inCopy = Machine::ToWindows(copyRoot + canonical.substr(root.size()));
   if (Status s = WriteLoginProfile(
@@ -181,11 +175,13 @@ void KeepLinkedTargetInside(const Machine& copy, const std::string& target, cons
   const std::string host = copy.HostOf(target);
   std::error_code ec;
   if (host.empty() || !fs::is_symlink(host, ec)) return;
-  const std::string real = Canonical(host);
+  const std::string real = CanonicalHostPath(host);
   if (Inside(real, root)) return;
   fs::remove(host, ec);
-  if (fs::is_regular_file(real, ec))
+  if (fs::is_regular_file(real, ec)) {
     if (Status s = CopyHostTree(real, host); !s) Refuse(s.Text);
+    guarded.placed.push_back(host);
+  }
   guarded.notPreviewed.push_back(
       {where, "the target " + target + " is a link to the host file " + real +
                   ", outside the machine: the entry was installed over a copy of that file; "
@@ -201,17 +197,23 @@ char FreeLetter(const Machine& copy) {
 
 }  // namespace
 
+std::string CanonicalHostPath(const std::string& host) {
+  std::error_code ec;
+  std::string path = fs::weakly_canonical(host, ec).string();
+  return ec ? fs::path(host).lexically_normal().string() : path;
+}
+
 GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const std::string& work,
                       const std::string& listHost, const std::string& listArgument,
                       const std::string& appHost) {
-  GuardedCopy guarded{listHost, listArgument, appHost, "", {}};
+  GuardedCopy guarded{listHost, listArgument, appHost, "", {}, {}};
   TurnToCopy(real, copyRoot);
   TurnAccountSetToCopy(real, copyRoot);
   std::unique_ptr<Machine> copy = Machine::Open(copyRoot);
   PackageCheckReport check = CheckPackage(*copy, listHost, appHost);
   RequireOwnFilesInside(*copy, copyRoot, work, check);
 
-  const std::string root = Canonical(copyRoot);
+  const std::string root = CanonicalHostPath(copyRoot);
   const std::string mirrorRoot = copyRoot + "/" + kMirror;
   const char letter = FreeLetter(*copy);
   ProfileStore profiles;
@@ -224,7 +226,7 @@ GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const st
     if (parent.size() == 2 && parent[1] == ':') parent += '\\';
     const std::string parentHost = copy->HostOf(parent);
     if (parentHost.empty()) continue;  // the copy fails on the real machine too
-    const std::string canonical = Canonical(parentHost);
+    const std::string canonical = CanonicalHostPath(parentHost);
     if (Inside(canonical, root)) {
       KeepLinkedTargetInside(*copy, full, root, t.where, guarded);
       continue;
@@ -243,8 +245,10 @@ GuardedCopy GuardCopy(const Machine& real, const std::string& copyRoot, const st
     }
     const std::string existing = copy->HostOf(full);
     const std::string existingCopy = mirror + "/" + fs::path(existing).filename().string();
-    if (!existing.empty() && fs::is_regular_file(existing, ec) && !fs::exists(existingCopy, ec))
+    if (!existing.empty() && fs::is_regular_file(existing, ec) && !fs::exists(existingCopy, ec)) {
       if (Status s = CopyHostTree(existing, existingCopy); !s) Refuse(s.Text);
+      guarded.placed.push_back(existingCopy);
+    }
 
     // The entry's TargetPath names the folder's copy, in a copy of the list.
     if (guarded.listHost == listHost) {

@@ -15,6 +15,13 @@
 
 namespace z5::cli {
 
+// The stores of the machine folder that every run writes.
+inline constexpr const char* kMachineStores[] = {"machine.ini", "registry", "catalog", "shared",
+                                                 "trace"};
+
+// A host path without links and "..", as far as it exists.
+std::string CanonicalHostPath(const std::string& host);
+
 // Something of the run that the preview did not show as the real run would do it, and why.
 struct NotPreviewed {
   std::string where;  // "[SECTION] (File 3)", or "(the run)"
@@ -33,6 +40,9 @@ struct GuardedCopy {
   // folders below their host paths ("host/srv/data" for /srv/data); "" when there are none.
   std::string mirror;
   std::vector<NotPreviewed> notPreviewed;
+  // The files that were put into the copy (host paths): the copies of outside targets and of the
+  // host files that links of the copy named.
+  std::vector<std::string> placed;
 };
 
 // Readies the copy at `copyRoot` of the machine `real` for the run of the list `listHost`
