@@ -51,6 +51,8 @@ class InstallLog : public StepLog {
 
   // The lines for the result window; null before the header.
   const TextList* ResultList() const { return ResultList_.get(); }
+  // The same list, for a reader that holds it (the result window at the end of the run).
+  std::shared_ptr<const TextList> SharedResultList() const { return ResultList_; }
   int32_t StepCounter() const { return StepCounter_; }
   // The log file (a Windows path) and this run's section; "" before the header.
   const std::string& LogFile() const { return logFile_; }
