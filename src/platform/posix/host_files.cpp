@@ -144,6 +144,27 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
   return Status::Success();
 }
 
+Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
+                         std::string& content) {
+  content.clear();
+  Fd f(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.fd < 0) return Status::FromErrno("open", hostPath, errno);
+  content.resize(length);
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(f.fd, content.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      content.clear();
+      return Status::FromErrno("read", hostPath, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  content.resize(got);
+  return Status::Success();
+}
+
 Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
                            HostTempFiles& temps) {
   mode_t mode = 0666;
