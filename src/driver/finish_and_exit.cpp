@@ -14,7 +14,7 @@ void modMain::FinishAndExit(RunExit exit) {
   ResumeNext([&] { state_.Log.WriteLogFooter(); });
   ResumeNext([&] { state_.ProgressWindow.Unload(); });
   // The window is given the log's list itself, not a copy of its lines.
-  std::shared_ptr<const TextList> results = state_.Log.SharedResultList();
+  std::shared_ptr<const SpooledLines> results = state_.Log.SharedResultList();
   if (results && results->Count() >= 1) {
     ResumeNext([&] {
       frmLog window(ctx_.ui, ctx_.lang, FormResourcesOf(mmts_));

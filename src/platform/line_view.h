@@ -1,5 +1,6 @@
-// A read-only view of an ordered list of lines, over a vector of strings or a TextList, so that
-// the lines reach their reader without being copied. Valid while what it views lives.
+// A read-only view of an ordered list of lines, over a vector of strings or a SpooledLines, so
+// that the lines reach their reader without being copied. Valid while what it views lives; a line
+// read from it is valid until the next line is read.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_list.h"
+#include "platform/spooled_lines.h"
 
 namespace z5 {
 
 class LineView {
  public:
   LineView(const std::vector<std::string>& lines) : strings_(&lines) {}  // NOLINT: a view
-  LineView(const TextList& lines) : list_(&lines) {}                     // NOLINT: a view
+  LineView(const SpooledLines& lines) : list_(&lines) {}                 // NOLINT: a view
 
   size_t size() const { return strings_ ? strings_->size() : static_cast<size_t>(list_->Count()); }
   bool empty() const { return size() == 0; }
@@ -32,7 +33,7 @@ class LineView {
 
  private:
   const std::vector<std::string>* strings_ = nullptr;
-  const TextList* list_ = nullptr;
+  const SpooledLines* list_ = nullptr;
 };
 
 }  // namespace z5

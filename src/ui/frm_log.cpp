@@ -27,13 +27,13 @@ void frmLog::AddList(const Variant& line) { AddText(line.ToText()); }
 
 void frmLog::AddText(std::string_view text) {
   if (text.empty() && (!txtLog_ || txtLog_->Count() == 0)) return;
-  TextList& lines = OwnLines();
+  SpooledLines& lines = OwnLines();
   for (size_t end; (end = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(end + 2))
     lines.Append(text.substr(0, end));
   lines.Append(text);
 }
 
-void frmLog::AddLines(std::shared_ptr<const TextList> lines) {
+void frmLog::AddLines(std::shared_ptr<const SpooledLines> lines) {
   if (!lines) return;
   bool asShown =
       (!txtLog_ || txtLog_->Count() == 0) && (lines->Count() == 0 || !lines->Line(0).empty());
@@ -44,12 +44,15 @@ void frmLog::AddLines(std::shared_ptr<const TextList> lines) {
     own_ = nullptr;
     return;
   }
+  // The text's own list first: a line read from `lines` stays valid only until the next read of
+  // it, and `lines` may be what the text shows now.
+  OwnLines();
   for (size_t i = 0; i < static_cast<size_t>(lines->Count()); ++i) AddText(lines->Line(i));
 }
 
-TextList& frmLog::OwnLines() {
+SpooledLines& frmLog::OwnLines() {
   if (!own_) {
-    auto copy = std::make_shared<TextList>();
+    auto copy = std::make_shared<SpooledLines>();
     for (size_t i = 0; txtLog_ && i < static_cast<size_t>(txtLog_->Count()); ++i)
       copy->Append(txtLog_->Line(i));
     own_ = copy.get();
@@ -74,7 +77,7 @@ std::vector<std::string> frmLog::Lines() const {
 void frmLog::Show() {
   if (!loaded_) Load();
   if (font_) ui_.SetResultFont(*font_);
-  static const TextList kNoLines;
+  static const SpooledLines kNoLines;
   ui_.ShowResults(title_, okCaption_, txtLog_ ? LineView(*txtLog_) : LineView(kNoLines));
 }
 

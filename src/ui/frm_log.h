@@ -11,7 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/lang_text.h"
 #include "platform/localizer.h"
-#include "platform/text_list.h"
+#include "platform/spooled_lines.h"
 #include "platform/variant.h"
 #include "ui/form_window.h"
 
@@ -37,7 +37,7 @@ class frmLog : public FormWindow {
   // Appends every line of `lines` as AddList of each would. The list itself becomes the text when
   // that gives the same lines (the text was empty, no line holds a line break, the first is not
   // empty), so that a run's many result lines are not copied; it must not change while it is shown.
-  void AddLines(std::shared_ptr<const TextList> lines);
+  void AddLines(std::shared_ptr<const SpooledLines> lines);
 
   // Shows the window modally (loading it first when needed); returns when the user has closed it
   // with its button.
@@ -64,11 +64,11 @@ class frmLog : public FormWindow {
   // Appends text cut at its line breaks.
   void AddText(std::string_view text);
   // The text's lines, copied first when they are a list given by AddLines.
-  TextList& OwnLines();
+  SpooledLines& OwnLines();
 
   // The text as its lines (null: empty); own_ is set while they are this window's own.
-  std::shared_ptr<const TextList> txtLog_;
-  TextList* own_ = nullptr;
+  std::shared_ptr<const SpooledLines> txtLog_;
+  SpooledLines* own_ = nullptr;
   std::optional<UiFont> font_;
 };
 

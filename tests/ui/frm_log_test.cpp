@@ -53,7 +53,7 @@ TEST(frmLog, AddLinesShowsWhatAddListOfEachLineWould) {
     test::ScriptedFrontend ui, expectedUi;
     BaseLanguage lang;
     frmLog log(ui, lang), expected(expectedUi, lang);
-    auto given = std::make_shared<TextList>();
+    auto given = std::make_shared<SpooledLines>();
     for (const auto& line : c.given) given->Append(line);
     auto both = [&](const Lines& lines) {
       for (const auto& line : lines) {
