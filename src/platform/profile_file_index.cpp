@@ -170,6 +170,7 @@ Status ProfileFileIndex::ReadLine(uint32_t start, std::string& line) const {
 
 Status ProfileFileIndex::Find(std::string_view section, bool& found, SectionRef& ref) {
   found = false;
+  if (holdsNul_) return Status::Success();
   const std::string folded = FoldName(section);
   if (folded.empty()) {
     // The part before the first header answers to the name "" (also when "[]" follows).
@@ -227,7 +228,6 @@ bool ProfileFileIndex::Large(const SectionRef& ref) const {
 Status ProfileFileIndex::Value(std::string_view section, std::string_view key,
                                std::optional<std::string_view>& value) {
   value.reset();
-  if (holdsNul_) return Status::Success();
   bool found = false;
   SectionRef ref{};
   if (Status s = Find(section, found, ref); !s || !found) return s;
@@ -254,7 +254,6 @@ Status ProfileFileIndex::Value(std::string_view section, std::string_view key,
 Status ProfileFileIndex::SectionLines(std::string_view section,
                                       std::optional<std::vector<std::string>>& lines) {
   lines.reset();
-  if (holdsNul_) return Status::Success();
   bool found = false;
   SectionRef ref{};
   if (Status s = Find(section, found, ref); !s || !found) return s;

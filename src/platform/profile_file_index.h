@@ -63,7 +63,8 @@ class ProfileFileIndex {
   // The line that starts at `start`, without its line end.
   Status ReadLine(uint32_t start, std::string& line) const;
   // The first section named `section` (for "" the part before the first header); `found` false
-  // when there is none. A small section is left in cached_.
+  // when there is none (none at all in a file with a NUL byte). A small section is left in
+  // cached_.
   Status Find(std::string_view section, bool& found, SectionRef& ref);
 
   std::string hostPath_;
