@@ -10,6 +10,7 @@
 #   SIZES="1000 100000" PLACES=disk bench/install_bench.sh
 #   BIN=build/bench/bin bench/install_bench.sh  # the binaries to measure (default: build/default/bin)
 #   TIME_V=1 ...                                # also the whole /usr/bin/time -v report (stderr)
+#   WRAP="heaptrack -o /tmp/run" ...            # the installer run under this command (a profiler)
 #
 # Disk is a folder under $BENCH_DISK (default /var/tmp), memory one under $BENCH_MEM (default
 # /dev/shm). Both are removed at the end.
@@ -74,7 +75,7 @@ for place in $PLACES; do
     load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
     /usr/bin/time -v -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
-      "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
+      ${WRAP:-} "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
     read -r wall user sys peak < <(awk -F': ' '
       /Elapsed \(wall clock\)/ { n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i] }
       /User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }

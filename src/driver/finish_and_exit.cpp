@@ -13,14 +13,14 @@ void modMain::FinishAndExit(RunExit exit) {
   ResumeNext([&] { state_.InstallListIni.Release(); });
   ResumeNext([&] { state_.Log.WriteLogFooter(); });
   ResumeNext([&] { state_.ProgressWindow.Unload(); });
-  const TextList* results = state_.Log.ResultList();
+  // The window is given the log's list itself, not a copy of its lines.
+  std::shared_ptr<const SpooledLines> results = state_.Log.SharedResultList();
   if (results && results->Count() >= 1) {
     ResumeNext([&] {
       frmLog window(ctx_.ui, ctx_.lang, FormResourcesOf(mmts_));
       window.Load();
       window.ClearList();
-      for (size_t i = 0; i < static_cast<size_t>(results->Count()); ++i)
-        window.AddList(std::string(results->Line(i)));
+      window.AddLines(results);
       window.Show();
     });
   }

@@ -49,7 +49,7 @@ void InstallLog::WriteLogHeader(const modWindowsInfo& windows, Localizer& lang,
                                 const std::string& CommandLinePath) {
   ResumeNext([&] {
     InstallLogIni_ = std::make_unique<clsINI>(machine_, profiles_);
-    ResultList_ = std::make_shared<TextList>();
+    ResultList_ = std::make_shared<SpooledLines>();
   });
   if (!InstallLogIni_) return;
   clsINI& ini = *InstallLogIni_;

@@ -15,8 +15,8 @@
 #include "platform/localizer.h"
 #include "platform/machine.h"
 #include "platform/profile_store.h"
+#include "platform/spooled_lines.h"
 #include "platform/step_log.h"
-#include "platform/text_list.h"
 #include "platform/windows_info.h"
 
 namespace z5 {
@@ -50,7 +50,9 @@ class InstallLog : public StepLog {
   void WriteLogFooter();
 
   // The lines for the result window; null before the header.
-  const TextList* ResultList() const { return ResultList_.get(); }
+  const SpooledLines* ResultList() const { return ResultList_.get(); }
+  // The same list, for a reader that holds it (the result window at the end of the run).
+  std::shared_ptr<const SpooledLines> SharedResultList() const { return ResultList_; }
   int32_t StepCounter() const { return StepCounter_; }
   // The log file (a Windows path) and this run's section; "" before the header.
   const std::string& LogFile() const { return logFile_; }
@@ -68,7 +70,7 @@ class InstallLog : public StepLog {
   const Machine& machine_;
   ProfileStore& profiles_;
   std::unique_ptr<clsINI> InstallLogIni_;
-  std::shared_ptr<TextList> ResultList_;
+  std::shared_ptr<SpooledLines> ResultList_;
   int32_t StepCounter_ = 0;
   std::string logFile_;
   std::string logHost_;  // the log file's host path, resolved once

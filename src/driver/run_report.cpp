@@ -137,9 +137,9 @@ modMain::EntryStep RunReport::Observe(modMain::EntryStep step, InstallServices& 
       walked.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - started)
                                 .count();
-      const TextList* lines = log.ResultList();
+      const SpooledLines* lines = log.ResultList();
       for (int32_t i = linesBefore + 1; lines && i <= lines->Count(); ++i)
-        walked.results.push_back(lines->Item(i).ToText());
+        walked.results.emplace_back(lines->Line(static_cast<size_t>(i - 1)));
       bool failed = services.ctx.steps.Failures() > failuresBefore;
       if (!installed) {
         walked.outcome = kSkipped;
@@ -221,9 +221,10 @@ Status RunReport::Write(int status, const InstallServices& services, const RunSt
   }
   report["entries"] = std::move(items);
   report["counts"] = std::move(counts);
-  const TextList* lines = state.Log.ResultList();
+  const SpooledLines* lines = state.Log.ResultList();
   Json results = Json::array();
-  for (int32_t i = 1; lines && i <= lines->Count(); ++i) results.push_back(lines->Item(i).ToText());
+  for (int32_t i = 1; lines && i <= lines->Count(); ++i)
+    results.push_back(std::string(lines->Line(static_cast<size_t>(i - 1))));
   report["results"] = std::move(results);
   return WriteJson(file_, report);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_view.h"
+
 namespace z5 {
 
 namespace msgbox {
@@ -63,9 +65,10 @@ class Frontend {
   // The busy pointer while a WaitCursor lives.
   virtual void SetBusy(bool busy) = 0;
 
-  // The modal result window: its title, OK caption and lines; returns when the user closes it.
+  // The modal result window: its title, OK caption and lines; returns when the user closes it. The
+  // lines are read while the call lasts, never kept.
   virtual void ShowResults(const std::string& title, const std::string& okCaption,
-                           const std::vector<std::string>& lines) = 0;
+                           LineView lines) = 0;
 
   // The font of the result window's text and button, as the form-resource loader chose it; used
   // by the next ShowResults.

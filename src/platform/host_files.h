@@ -14,6 +14,9 @@
 namespace z5 {
 
 Status ReadHostFile(const std::string& hostPath, std::string& content);
+// Reads at most `length` bytes from `offset` on (fewer at the end of the file).
+Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
+                         std::string& content);
 
 // The temporary files that the crash-safe writes below rename over their targets: named
 // ".z5tmp-PID-N.tmp" in the target's folder, created exclusively, so that a name already taken

@@ -13,12 +13,16 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 uint32_t Hash(std::string_view folded, uint32_t salt) {
+  return ProfileFile::NameHash(folded, salt);
+}
+
+}  // namespace
+
+uint32_t ProfileFile::NameHash(std::string_view folded, uint32_t salt) {
   uint64_t h =
       std::hash<std::string_view>{}(folded) ^ ((uint64_t{salt} + 1) * 0x9E3779B97F4A7C15ULL);
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
-
-}  // namespace
 
 ProfileFile::ProfileFile(std::string bytes, const CodePage& ansi) : ansi_(&ansi), text_(&ansi) {
   Apply({ProfileChange::Kind::kRewrite, std::move(bytes)});
@@ -212,6 +216,32 @@ std::optional<std::vector<std::string>> ProfileFile::SectionLines(std::string_vi
       out.emplace_back(parts.name);
   }
   return out;
+}
+
+std::vector<ProfileFile::Part> ProfileFile::Parts() const {
+  std::vector<Part> parts;
+  if (holdsNul_) return parts;
+  parts.reserve(sections_.size());
+  for (uint32_t s = 0; s < sections_.size(); ++s) {
+    const Section& sec = sections_[s];
+    Part part;
+    part.header = sec.header != kNoLine;
+    part.name = SectionName(s);
+    part.start = part.header ? lines_[sec.header].start : bodyStart_;
+    part.end = sec.end < lines_.size() ? lines_[sec.end].start : bytes_.size();
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+void ProfileFile::KeyLines(size_t part,
+                           const std::function<void(std::string_view, size_t)>& each) const {
+  const uint32_t s = static_cast<uint32_t>(part);
+  for (uint32_t line = ContentStart(s); line < sections_[s].end; ++line) {
+    if (lines_[line].kind == ProfileLineKind::kSection) continue;
+    ProfileLineParts parts = SplitProfileLine(LineText(line), *text_);
+    if (parts.hasEquals) each(parts.name, lines_[line].start);
+  }
 }
 
 uint32_t ProfileFile::ContentStart(uint32_t section) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,22 @@ class ProfileFile {
 
   // Takes a change that has reached the disk into the model.
   void Apply(ProfileChange change);
+
+  // The file's parts in order, for a reader that keeps only their places (ProfileFileIndex):
+  // first the part before the first header (`header` false), then each section from its header
+  // line up to the next header. `name` is the name as written (bytes in Text()); the range is
+  // [start, end) in Bytes().
+  struct Part {
+    std::string_view name;
+    bool header = false;
+    size_t start = 0, end = 0;
+  };
+  std::vector<Part> Parts() const;
+  // Calls `each(name, lineStart)` for every line of part `part` that names a key (a line with
+  // "="), in order: the key as written and the offset of its line in Bytes().
+  void KeyLines(size_t part, const std::function<void(std::string_view, size_t)>& each) const;
+  // The hash of a folded name under `salt`, as the indexes of parsed files use it.
+  static uint32_t NameHash(std::string_view folded, uint32_t salt);
 
  private:
   struct Line {

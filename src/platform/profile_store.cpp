@@ -7,6 +7,7 @@
 
 #include "platform/host_file_stamp.h"
 #include "platform/host_files.h"
+#include "platform/profile_file_index.h"
 
 namespace z5 {
 
@@ -81,7 +82,12 @@ struct ProfileStore::Entry {
   bool trusted = false;
   const CodePage* ansi = nullptr;
   uint64_t used = 0;
+  // The file parsed whole, or (a large file that was only read) its index.
   std::unique_ptr<ProfileFile> file;
+  std::unique_ptr<ProfileFileIndex> index;
+
+  bool HoldsNul() const { return index ? index->HoldsNul() : file->HoldsNul(); }
+  const CodePage& Text() const { return index ? index->Text() : file->Text(); }
 };
 
 // The file that AppendKey keeps open, and the state in which this store left it.
@@ -103,7 +109,7 @@ void ProfileStore::Clear() { entries_.clear(); }
 void ProfileStore::Forget(const std::string& hostPath) { entries_.erase(hostPath); }
 
 Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
-                          Entry*& entry) {
+                          Entry*& entry, bool forRead) {
   entry = nullptr;
   HostFileStamp disk;
   if (Status s = StampHostFile(hostPath, disk); !s) {
@@ -122,25 +128,36 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
   auto found = entries_.find(hostPath);
   if (found != entries_.end()) {
     Entry& e = *found->second;
-    if (options_.cache && e.trusted && e.ansi == &ansi && e.disk.SameState(disk)) {
+    if (options_.cache && e.trusted && e.ansi == &ansi && e.disk.SameState(disk) &&
+        (e.file || forRead)) {
       e.used = ++clock_;
       entry = &e;
-      return e.file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
+      return e.HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
     }
   }
-  std::string bytes;
-  Status s = ReadHostFile(hostPath, bytes);
-  if (!s) {
-    Forget(hostPath);
-    return s;
-  }
-  if (bytes.size() > ProfileFile::kMaxSize) return TooLarge(hostPath);  // grew since stat
   auto fresh = std::make_unique<Entry>();
   fresh->disk = disk;
-  fresh->trusted = !ChangedTooRecently(disk) && bytes.size() == static_cast<size_t>(disk.size);
   fresh->ansi = &ansi;
   fresh->used = ++clock_;
-  fresh->file = std::make_unique<ProfileFile>(std::move(bytes), ansi);
+  if (forRead && options_.cache && static_cast<uint64_t>(disk.size) > options_.indexAbove) {
+    Status s = ProfileFileIndex::Build(hostPath, ansi, static_cast<uint64_t>(disk.size),
+                                       fresh->index, options_.indexPiece);
+    if (!s) {
+      Forget(hostPath);
+      return s;
+    }
+    fresh->trusted = !ChangedTooRecently(disk);
+  } else {
+    std::string bytes;
+    Status s = ReadHostFile(hostPath, bytes);
+    if (!s) {
+      Forget(hostPath);
+      return s;
+    }
+    if (bytes.size() > ProfileFile::kMaxSize) return TooLarge(hostPath);  // grew since stat
+    fresh->trusted = !ChangedTooRecently(disk) && bytes.size() == static_cast<size_t>(disk.size);
+    fresh->file = std::make_unique<ProfileFile>(std::move(bytes), ansi);
+  }
   entry = fresh.get();
   entries_[hostPath] = std::move(fresh);
   // Keep a bounded number of files: drop the least recently used one.
@@ -152,7 +169,20 @@ Status ProfileStore::Load(const std::string& hostPath, const CodePage& ansi, boo
         oldest = it;
     if (oldest != entries_.end()) entries_.erase(oldest);
   }
-  return entry->file->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
+  return entry->HoldsNul() ? NotAProfileFile(hostPath) : Status::Success();
+}
+
+template <typename Read>
+Status ProfileStore::ReadLoaded(const std::string& hostPath, const CodePage& ansi, Read read) {
+  for (int attempt = 0;; ++attempt) {
+    Entry* e = nullptr;
+    if (Status s = Load(hostPath, ansi, false, e, true); !s) return s;
+    Status s = read(*e);
+    if (s) return s;
+    // The file changed under its index (or could not be read): the next call starts afresh.
+    Forget(hostPath);
+    if (attempt == 1) return s;
+  }
 }
 
 ProfileStore::Text ProfileStore::DefaultText(const CodePage& ansi, std::string_view defaultValue,
@@ -167,28 +197,46 @@ ProfileStore::Text ProfileStore::DefaultText(const CodePage& ansi, std::string_v
 ProfileStore::Text ProfileStore::GetString(const std::string& hostPath, const CodePage& ansi,
                                            std::string_view section, std::string_view key,
                                            std::string_view defaultValue, size_t bufferSize) {
-  Entry* e = nullptr;
-  if (Status s = Load(hostPath, ansi, false, e); !s)
-    return DefaultText(ansi, defaultValue, bufferSize, std::move(s));
-  std::optional<std::string_view> value = e->file->Value(UpToNul(section), UpToNul(key));
+  const CodePage* text = nullptr;
+  std::optional<std::string_view> value;
+  Status s = ReadLoaded(hostPath, ansi, [&](Entry& e) {
+    text = &e.Text();
+    if (e.index) return e.index->Value(UpToNul(section), UpToNul(key), value);
+    value = e.file->Value(UpToNul(section), UpToNul(key));
+    return Status::Success();
+  });
+  if (!s) return DefaultText(ansi, defaultValue, bufferSize, std::move(s));
   if (!value) return DefaultText(ansi, defaultValue, bufferSize, Status::Success());
-  return CutText(e->file->Text(), *value, bufferSize);
+  return CutText(*text, *value, bufferSize);
 }
 
 ProfileStore::List ProfileStore::GetSectionNames(const std::string& hostPath, const CodePage& ansi,
                                                  size_t bufferSize) {
-  Entry* e = nullptr;
-  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
-  return FitList(e->file->Text(), e->file->SectionNames(), bufferSize);
+  const CodePage* text = nullptr;
+  std::vector<std::string> names;
+  Status s = ReadLoaded(hostPath, ansi, [&](Entry& e) {
+    text = &e.Text();
+    if (e.index) return e.index->SectionNames(names);
+    for (std::string_view name : e.file->SectionNames()) names.emplace_back(name);
+    return Status::Success();
+  });
+  if (!s) return {{}, 0, std::move(s)};
+  return FitList(*text, names, bufferSize);
 }
 
 ProfileStore::List ProfileStore::GetSection(const std::string& hostPath, const CodePage& ansi,
                                             std::string_view section, size_t bufferSize) {
-  Entry* e = nullptr;
-  if (Status s = Load(hostPath, ansi, false, e); !s) return {{}, 0, std::move(s)};
-  std::optional<std::vector<std::string>> lines = e->file->SectionLines(UpToNul(section));
+  const CodePage* text = nullptr;
+  std::optional<std::vector<std::string>> lines;
+  Status s = ReadLoaded(hostPath, ansi, [&](Entry& e) {
+    text = &e.Text();
+    if (e.index) return e.index->SectionLines(UpToNul(section), lines);
+    lines = e.file->SectionLines(UpToNul(section));
+    return Status::Success();
+  });
+  if (!s) return {{}, 0, std::move(s)};
   if (!lines) return {};
-  return FitList(e->file->Text(), *lines, bufferSize);
+  return FitList(*text, *lines, bufferSize);
 }
 
 template <typename Edit, typename Written>

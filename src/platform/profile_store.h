@@ -3,8 +3,10 @@
 // the files hold the machine's ANSI code page.
 //
 // Each parsed file stays in memory and is read again only when it changed on disk (size,
-// modification time to the nanosecond, inode). A new key in the last section of a file is
-// appended to it; every other change rewrites the file crash-safely (temporary file, flush,
+// modification time to the nanosecond, inode). A large file that is only read (an install list of
+// many thousand entries) keeps only the places of its sections in memory and reads a section from
+// the file when it is asked for; its answers are the same. A new key in the last section of a file
+// is appended to it; every other change rewrites the file crash-safely (temporary file, flush,
 // rename). Every change runs under an inter-process lock on the file, from reading it to writing
 // it, so that processes that write the same file never lose each other's keys.
 //
@@ -48,6 +50,11 @@ class ProfileStore {
     bool append = true;
     // How many parsed files stay in memory; the least recently used goes first.
     size_t maxFiles = 16;
+    // A file larger than this that is only read is kept as the places of its sections
+    // (ProfileFileIndex), each read from the file when asked for; a change parses it whole.
+    size_t indexAbove = size_t{512} << 10;
+    // The pieces in which such a file is read.
+    size_t indexPiece = size_t{256} << 10;
   };
 
   ProfileStore();
@@ -117,8 +124,13 @@ class ProfileStore {
   // The parsed file at `hostPath`, read again when it changed on disk. Fails with the file's
   // error (2 missing, 3 no folder, 5, 13 NUL bytes, 223, ...); `missingIsEmpty` gives an empty
   // file for a missing one.
-  Status Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty,
-              Entry*& entry);
+  // A read (`forRead`) takes a large file as its index; a change needs it parsed whole.
+  Status Load(const std::string& hostPath, const CodePage& ansi, bool missingIsEmpty, Entry*& entry,
+              bool forRead = false);
+  // Runs `read` on the loaded file (ProfileFile or ProfileFileIndex); a file that changed while
+  // its index was read is loaded again once.
+  template <typename Read>
+  Status ReadLoaded(const std::string& hostPath, const CodePage& ansi, Read read);
   // Runs `edit` on the file under the lock and writes what it returns.
   template <typename Edit>
   Status Change(const std::string& hostPath, const CodePage& ansi, Edit edit);

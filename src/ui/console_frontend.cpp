@@ -7,6 +7,11 @@
 
 namespace z5 {
 
+namespace {
+// The result lines are written in pieces of about this size.
+constexpr size_t kConsoleBlock = size_t{64} << 10;
+}  // namespace
+
 ConsoleFrontend::ConsoleFrontend(Localizer& lang, bool answerYes)
     : lang_(lang), answerYes_(answerYes), statusOnTerminal_(IsTerminal(kStdErr)) {}
 
@@ -76,12 +81,19 @@ void ConsoleFrontend::HideProgress() {
   statusOpen_ = false;
 }
 
-void ConsoleFrontend::ShowResults(const std::string& title, const std::string&,
-                                  const std::vector<std::string>& lines) {
+void ConsoleFrontend::ShowResults(const std::string& title, const std::string&, LineView lines) {
   SuspendStatus();
+  // Written a block at a time: a run of many thousand entries has as many lines, and one text of
+  // them all would be a second copy of every line.
   std::string out = title.empty() ? "" : title + "\n";
-  for (const auto& line : lines) out += line + "\n";
-  WriteConsoleText(kStdOut, out);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out.append(lines[i]).push_back('\n');
+    if (out.size() >= kConsoleBlock) {
+      WriteConsoleText(kStdOut, out);
+      out.clear();
+    }
+  }
+  if (!out.empty()) WriteConsoleText(kStdOut, out);
   ResumeStatus();
 }
 

@@ -23,8 +23,7 @@ class ConsoleFrontend : public Frontend {
   void SetProgress(int done, int total) override;
   void HideProgress() override;
   void SetBusy(bool) override {}
-  void ShowResults(const std::string& title, const std::string& okCaption,
-                   const std::vector<std::string>& lines) override;
+  void ShowResults(const std::string& title, const std::string& okCaption, LineView lines) override;
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 
  private:

@@ -18,35 +18,67 @@ void frmLog::Load() {
   });
 }
 
-void frmLog::ClearList() { txtLog_.clear(); }
+void frmLog::ClearList() {
+  txtLog_.reset();
+  own_ = nullptr;
+}
 
-void frmLog::AddList(const Variant& line) {
-  std::string text = line.ToText();
-  if (txtLog_.empty())
-    txtLog_ = std::move(text);
-  else
-    txtLog_ += "\r\n" + text;
+void frmLog::AddList(const Variant& line) { AddText(line.ToText()); }
+
+void frmLog::AddText(std::string_view text) {
+  if (text.empty() && (!txtLog_ || txtLog_->Count() == 0)) return;
+  SpooledLines& lines = OwnLines();
+  for (size_t end; (end = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(end + 2))
+    lines.Append(text.substr(0, end));
+  lines.Append(text);
+}
+
+void frmLog::AddLines(std::shared_ptr<const SpooledLines> lines) {
+  if (!lines) return;
+  bool asShown =
+      (!txtLog_ || txtLog_->Count() == 0) && (lines->Count() == 0 || !lines->Line(0).empty());
+  for (size_t i = 0; asShown && i < static_cast<size_t>(lines->Count()); ++i)
+    asShown = lines->Line(i).find("\r\n") == std::string_view::npos;
+  if (asShown) {
+    txtLog_ = std::move(lines);
+    own_ = nullptr;
+    return;
+  }
+  // The text's own list first: a line read from `lines` stays valid only until the next read of
+  // it, and `lines` may be what the text shows now.
+  OwnLines();
+  for (size_t i = 0; i < static_cast<size_t>(lines->Count()); ++i) AddText(lines->Line(i));
+}
+
+SpooledLines& frmLog::OwnLines() {
+  if (!own_) {
+    auto copy = std::make_shared<SpooledLines>();
+    for (size_t i = 0; txtLog_ && i < static_cast<size_t>(txtLog_->Count()); ++i)
+      copy->Append(txtLog_->Line(i));
+    own_ = copy.get();
+    txtLog_ = std::move(copy);
+  }
+  return *own_;
+}
+
+std::string frmLog::Text() const {
+  std::string text;
+  for (size_t i = 0; txtLog_ && i < static_cast<size_t>(txtLog_->Count()); ++i) {
+    if (i) text += "\r\n";
+    text += txtLog_->Line(i);
+  }
+  return text;
 }
 
 std::vector<std::string> frmLog::Lines() const {
-  std::vector<std::string> lines;
-  if (txtLog_.empty()) return lines;
-  size_t start = 0;
-  for (;;) {
-    size_t end = txtLog_.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(txtLog_.substr(start));
-      return lines;
-    }
-    lines.push_back(txtLog_.substr(start, end - start));
-    start = end + 2;
-  }
+  return txtLog_ ? txtLog_->Items() : std::vector<std::string>();
 }
 
 void frmLog::Show() {
   if (!loaded_) Load();
   if (font_) ui_.SetResultFont(*font_);
-  ui_.ShowResults(title_, okCaption_, Lines());
+  static const SpooledLines kNoLines;
+  ui_.ShowResults(title_, okCaption_, txtLog_ ? LineView(*txtLog_) : LineView(kNoLines));
 }
 
 }  // namespace z5

@@ -15,8 +15,7 @@ class SilentFrontend : public Frontend {
   void SetProgress(int, int) override {}
   void HideProgress() override {}
   void SetBusy(bool) override {}
-  void ShowResults(const std::string&, const std::string&,
-                   const std::vector<std::string>&) override {}
+  void ShowResults(const std::string&, const std::string&, LineView) override {}
   std::optional<std::string> AskPassword(const std::string&) override { return std::nullopt; }
 
  private:

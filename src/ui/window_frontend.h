@@ -31,8 +31,7 @@ class WindowFrontend : public Frontend {
   void HideProgress() override;
   void SetStatusFont(const UiFont& font) override;
   void SetBusy(bool busy) override;
-  void ShowResults(const std::string& title, const std::string& okCaption,
-                   const std::vector<std::string>& lines) override;
+  void ShowResults(const std::string& title, const std::string& okCaption, LineView lines) override;
   void SetResultFont(const UiFont& font) override;
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 

@@ -87,7 +87,7 @@ struct DriverRun {
     return false;
   }
   std::vector<std::string> ResultLines() const {
-    const TextList* list = state.Log.ResultList();
+    const SpooledLines* list = state.Log.ResultList();
     return list ? list->Items() : std::vector<std::string>{};
   }
 

@@ -27,9 +27,11 @@ class WindowRunE2E : public InstallRunE2E {
     all.insert(all.end(), args.begin(), args.end());
     return RunProgram("/usr/bin/timeout", all, {{"DISPLAY", x.Display()}});
   }
-  // The first visible window of that X class, once it is mapped; "" when none came.
-  std::string WaitForWindow(const std::string& xclass) {
+  // The first visible window of that X class, once it is mapped; "" when none came (and why, in
+  // `why`).
+  std::string WaitForWindow(const std::string& xclass, std::string& why) {
     ProgramResult r = X({"xdotool", "search", "--sync", "--onlyvisible", "--class", xclass});
+    why = "xdotool ended with " + std::to_string(r.exitCode) + ": " + r.err;
     return r.out.substr(0, r.out.find('\n'));
   }
   // A PNG of the window in the screenshots folder, once it shows more than one colour (drawn);
@@ -94,15 +96,16 @@ TEST_F(WindowRunE2E, ProgressAndResultWindowsOfARealRun) {
   pid_t installer = Start({"/usr/bin/timeout", "60", BinaryPath("z5pavinstall"), list},
                           {"Z5_MACHINE=" + MachineRoot(), "Z5_UI=gui", "DISPLAY=" + x.Display()});
   ASSERT_GT(installer, 0);
-  std::string progress = WaitForWindow("Z5Setup");
-  EXPECT_FALSE(progress.empty()) << "no progress window";
+  std::string why;
+  std::string progress = WaitForWindow("Z5Setup", why);
+  EXPECT_FALSE(progress.empty()) << "no progress window; " << why;
   if (!progress.empty()) {
     EXPECT_TRUE(Screenshot(progress, "run-progress")) << "a blank window";
   }
   logLock.reset();
 
-  std::string result = WaitForWindow("Z5Log");
-  EXPECT_FALSE(result.empty()) << "no result window";
+  std::string result = WaitForWindow("Z5Log", why);
+  EXPECT_FALSE(result.empty()) << "no result window; " << why;
   std::string shown;
   if (!result.empty()) {
     EXPECT_TRUE(Screenshot(result, "run-result")) << "a blank window";

@@ -38,10 +38,9 @@ int ScriptedFrontend::ShowMessage(const std::string& text, int style, const std:
                                                                       : msgbox::kCancel;
 }
 
-void ScriptedFrontend::ShowResults(const std::string& title, const std::string&,
-                                   const std::vector<std::string>& lines) {
+void ScriptedFrontend::ShowResults(const std::string& title, const std::string&, LineView lines) {
   resultTitle = title;
-  resultLines = lines;
+  resultLines = lines.Strings();
   ++resultWindows;
 }
 

@@ -51,8 +51,7 @@ class ScriptedFrontend : public Frontend {
   void HideProgress() override { progressShown = false; }
   void SetStatusFont(const UiFont& font) override { statusFont = font; }
   void SetBusy(bool busy) override { busyChanges.push_back(busy); }
-  void ShowResults(const std::string& title, const std::string& okCaption,
-                   const std::vector<std::string>& lines) override;
+  void ShowResults(const std::string& title, const std::string& okCaption, LineView lines) override;
   void SetResultFont(const UiFont& font) override { resultFont = font; }
   std::optional<std::string> AskPassword(const std::string& prompt) override;
 

@@ -35,6 +35,45 @@ TEST(frmLog, AddListJoinsLinesWithCarriageReturnLineFeed) {
   EXPECT_EQ(log.Lines(), (Lines{"第一行", "", "3"}));
 }
 
+// A whole list given at once shows the same text as AddList of each of its lines, whether the
+// window takes the list itself or copies it; the given list is never changed.
+TEST(frmLog, AddLinesShowsWhatAddListOfEachLineWould) {
+  struct Case {
+    Lines before, given, after;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"安装文件: A.DLL", "复制文件 A 到 B"}, {}},
+      {{}, {"A", "B"}, {"C"}},
+      {{"A"}, {"B", "", "C"}, {}},
+      {{}, {"", "A", ""}, {}},
+      {{}, {"A\r\nB", "C\r\n"}, {"D"}},
+      {{}, {}, {"A"}},
+  };
+  for (const Case& c : cases) {
+    test::ScriptedFrontend ui, expectedUi;
+    BaseLanguage lang;
+    frmLog log(ui, lang), expected(expectedUi, lang);
+    auto given = std::make_shared<SpooledLines>();
+    for (const auto& line : c.given) given->Append(line);
+    auto both = [&](const Lines& lines) {
+      for (const auto& line : lines) {
+        log.AddList(line);
+        expected.AddList(line);
+      }
+    };
+    both(c.before);
+    log.AddLines(given);
+    for (const auto& line : c.given) expected.AddList(line);
+    both(c.after);
+    EXPECT_EQ(log.Text(), expected.Text());
+    EXPECT_EQ(log.Lines(), expected.Lines());
+    EXPECT_EQ(given->Items(), c.given);
+    log.Show();
+    expected.Show();
+    EXPECT_EQ(ui.resultLines, expectedUi.resultLines);
+  }
+}
+
 TEST(frmLog, LoadLocalisesTitleAndCaptionAndLetsTheLoaderSetTheFont) {
   test::ScriptedFrontend ui;
   test::TranslatingLocalizer lang;

@@ -163,6 +163,33 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
   return Status::Success();
 }
 
+Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
+                         std::string& content) {
+  content.clear();
+  // Opened without waiting, and an ordinary file only: a FIFO put in the file's place since it
+  // was indexed must not hold the run.
+  Fd f(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (f.fd < 0) return Status::FromErrno("open", hostPath, errno);
+  struct stat st {};
+  if (fstat(f.fd, &st) != 0) return Status::FromErrno("stat", hostPath, errno);
+  if (!S_ISREG(st.st_mode))
+    return Status::FromErrno("read", hostPath, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+  content.resize(length);
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(f.fd, content.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      content.clear();
+      return Status::FromErrno("read", hostPath, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  content.resize(got);
+  return Status::Success();
+}
+
 Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
                            HostTempFiles& temps) {
   mode_t mode = 0666;

@@ -148,6 +148,33 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
   return Status::Success();
 }
 
+Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
+                         std::string& content) {
+  content.clear();
+  ScopedHandle h(CreateFileW(Widen(hostPath).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return LastWin32Failure("open", hostPath);
+  content.resize(length);
+  size_t got = 0;
+  while (got < length) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + got);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD n = 0;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(length - got, size_t{1} << 30));
+    if (!::ReadFile(h.Get(), content.data() + got, want, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      content.clear();
+      return LastWin32Failure("read", hostPath);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  content.resize(got);
+  return Status::Success();
+}
+
 Status WriteHostFileAtomic(const std::string& hostPath, std::string_view content,
                            HostTempFiles& temps) {
   std::string temp;

@@ -7,8 +7,7 @@
 
 namespace z5 {
 
-ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption,
-                           const std::vector<std::string>& lines)
+ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption, LineView lines)
     : Fl_Double_Window(kResultWindowWidth, kResultWindowHeight),
       txtLog_(0, 0, kResultWindowWidth, kResultWindowHeight - kResultButtonHeight),
       cmdOK_(0, 0, kResultButtonWidth, kResultButtonHeight),

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_view.h"
+
 namespace z5 {
 
 inline constexpr const char* kResultWindowClass = "Z5Log";
 
 class ResultWindow : public Fl_Double_Window {
  public:
-  ResultWindow(const std::string& title, const std::string& okCaption,
-               const std::vector<std::string>& lines);
+  ResultWindow(const std::string& title, const std::string& okCaption, LineView lines);
   ~ResultWindow() override;
   // The font of the text and the button.
   void Font(Fl_Font font, int size);

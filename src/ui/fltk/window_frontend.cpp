@@ -88,7 +88,7 @@ void WindowFrontend::SetBusy(bool busy) {
 }
 
 void WindowFrontend::ShowResults(const std::string& title, const std::string& okCaption,
-                                 const std::vector<std::string>& lines) {
+                                 LineView lines) {
   ResultWindow window(title, okCaption, lines);
   if (resultFont_) window.Font(kResultFontSlot, SetFontSlot(kResultFontSlot, *resultFont_));
   window.RunModal();

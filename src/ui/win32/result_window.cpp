@@ -5,14 +5,16 @@
 
 namespace z5 {
 
-ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption,
-                           const std::vector<std::string>& lines)
+ResultWindow::ResultWindow(const std::string& title, const std::string& okCaption, LineView lines)
     : textFont_(CreateMessageFont()) {
   if (!Create(kResultWindowClass, title, WS_OVERLAPPEDWINDOW, kResultWindowWidth,
               kResultWindowHeight))
     return;
   std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += "\r\n";
+    text += lines[i];
+  }
   txtLog_ =
       AddControl(Handle(), L"EDIT", text,
                  WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,

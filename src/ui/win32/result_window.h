@@ -16,8 +16,7 @@ inline constexpr int kResultTextId = 201;
 
 class ResultWindow : public ModalWindow {
  public:
-  ResultWindow(const std::string& title, const std::string& okCaption,
-               const std::vector<std::string>& lines);
+  ResultWindow(const std::string& title, const std::string& okCaption, LineView lines);
   // The font of the text and the button.
   void Font(const UiFont& font);
   // Shows the window modally and returns when it was closed.

@@ -97,7 +97,7 @@ void WindowFrontend::SetBusy(bool busy) {
 }
 
 void WindowFrontend::ShowResults(const std::string& title, const std::string& okCaption,
-                                 const std::vector<std::string>& lines) {
+                                 LineView lines) {
   ResultWindow window(title, okCaption, lines);
   if (resultFont_) window.Font(*resultFont_);
   window.RunModal();
