@@ -166,14 +166,12 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
 Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
                          std::string& content) {
   content.clear();
-  // Opened without waiting, and an ordinary file only: a FIFO put in the file's place since it
-  // was indexed must not hold the run.
-  Fd f(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // A FIFO put in the file's place since it was indexed must not hold the run.
+  Fd f(OpenForReading(hostPath));
   if (f.fd < 0) return Status::FromErrno("open", hostPath, errno);
   struct stat st {};
   if (fstat(f.fd, &st) != 0) return Status::FromErrno("stat", hostPath, errno);
-  if (!S_ISREG(st.st_mode))
-    return Status::FromErrno("read", hostPath, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+  if (Status s = OrdinaryFileOnly(st, "read", hostPath); !s) return s;
   content.resize(length);
   size_t got = 0;
   while (got < length) {
