@@ -10,6 +10,8 @@
 #   SIZES="1000 100000" PLACES=disk bench/install_bench.sh
 #   BIN=build/bench/bin bench/install_bench.sh  # the binaries to measure (default: build/default/bin)
 #   TIME_V=1 ...                                # also the whole /usr/bin/time -v report (stderr)
+#   STRACE=1 SIZES=500 PLACES=memory ...        # also the system calls per entry (strace -f -c;
+#                                               # the times of such a run are strace's, not ours)
 #
 # Disk is a folder under $BENCH_DISK (default /var/tmp), memory one under $BENCH_MEM (default
 # /dev/shm). Both are removed at the end.
@@ -73,8 +75,10 @@ for place in $PLACES; do
     floor=$(echo "$t1 - $t0" | bc -l)
     load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
+    trace=()
+    if [ -n "${STRACE:-}" ]; then trace=(strace -f -c -o "$work/strace"); fi
     /usr/bin/time -v -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
-      "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
+      "${trace[@]}" "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
     read -r wall user sys peak < <(awk -F': ' '
       /Elapsed \(wall clock\)/ { n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i] }
       /User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
@@ -88,6 +92,11 @@ for place in $PLACES; do
     printf '%-7s %8d %9.2f %9.2f %9.2f %8.1f %9.0f %9.2f %7.1f %5s\n' "$place" "$n" "$wall" "$user" \
       "$sys" "$(echo "$peak / 1024" | bc -l)" "$(echo "$wall * 1000000 / $n" | bc -l)" "$floor" \
       "$(echo "$wall / $floor" | bc -l)" "$load"
+    if [ -n "${STRACE:-}" ]; then
+      echo "system calls per entry ($n entries, $place), the most frequent first:" >&2
+      awk -v n="$n" '$1 ~ /^[0-9.]+$/ && NF >= 5 { calls = $4; name = $NF
+          printf "  %-18s %8.2f\n", name, calls / n }' "$work/strace" | sort -k2 -rn | head -20 >&2
+    fi
     rm -rf "$work"
     trap - EXIT
   done
