@@ -10,11 +10,13 @@
 #   SIZES="1000 100000" PLACES=disk bench/install_bench.sh
 #   BIN=build/bench/bin bench/install_bench.sh  # the binaries to measure (default: build/default/bin)
 #   TIME_V=1 ...                                # also the whole /usr/bin/time -v report (stderr)
-#   STRACE=1 SIZES=500 PLACES=memory ...        # also the system calls per entry (strace -f -c;
-#                                               # the times of such a run are strace's, not ours)
+#   WRAP="heaptrack -o /tmp/run" ...            # the installer run under this command (a profiler)
 #
 # Disk is a folder under $BENCH_DISK (default /var/tmp), memory one under $BENCH_MEM (default
 # /dev/shm). Both are removed at the end.
+#
+# STRACE=1 (for example STRACE=1 SIZES=500 PLACES=memory) runs the installer under strace -f -c and
+# prints the system calls per entry; the times of such a run are strace's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-$(pwd)/build/default/bin}
@@ -75,10 +77,9 @@ for place in $PLACES; do
     floor=$(echo "$t1 - $t0" | bc -l)
     load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
-    trace=()
-    if [ -n "${STRACE:-}" ]; then trace=(strace -f -c -o "$work/strace"); fi
+    if [ -n "${STRACE:-}" ]; then WRAP="strace -f -c -o $work/strace"; fi
     /usr/bin/time -v -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
-      "${trace[@]}" "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
+      ${WRAP:-} "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
     read -r wall user sys peak < <(awk -F': ' '
       /Elapsed \(wall clock\)/ { n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i] }
       /User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
