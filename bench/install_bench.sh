@@ -14,6 +14,9 @@
 #
 # Disk is a folder under $BENCH_DISK (default /var/tmp), memory one under $BENCH_MEM (default
 # /dev/shm). Both are removed at the end.
+#
+# STRACE=1 (for example STRACE=1 SIZES=500 PLACES=memory) runs the installer under strace -f -c and
+# prints the system calls per entry; the times of such a run are strace's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${BIN:-$(pwd)/build/default/bin}
@@ -74,6 +77,7 @@ for place in $PLACES; do
     floor=$(echo "$t1 - $t0" | bc -l)
     load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
+    if [ -n "${STRACE:-}" ]; then WRAP="strace -f -c -o $work/strace"; fi
     /usr/bin/time -v -o "$work/time" env Z5_UI=silent Z5_ANSWER=no \
       ${WRAP:-} "$work/pkg/Z5PAVInstall" </dev/null >/dev/null 2>&1 || status=$?
     read -r wall user sys peak < <(awk -F': ' '
@@ -89,6 +93,11 @@ for place in $PLACES; do
     printf '%-7s %8d %9.2f %9.2f %9.2f %8.1f %9.0f %9.2f %7.1f %5s\n' "$place" "$n" "$wall" "$user" \
       "$sys" "$(echo "$peak / 1024" | bc -l)" "$(echo "$wall * 1000000 / $n" | bc -l)" "$floor" \
       "$(echo "$wall / $floor" | bc -l)" "$load"
+    if [ -n "${STRACE:-}" ]; then
+      echo "system calls per entry ($n entries, $place), the most frequent first:" >&2
+      awk -v n="$n" '$1 ~ /^[0-9.]+$/ && NF >= 5 { calls = $4; name = $NF
+          printf "  %-18s %8.2f\n", name, calls / n }' "$work/strace" | sort -k2 -rn | head -20 >&2
+    fi
     rm -rf "$work"
     trap - EXIT
   done

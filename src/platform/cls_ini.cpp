@@ -73,14 +73,26 @@ std::string clsINI::Value() {
   ClearError();
   valueCut_ = false;
   if (!CheckFilename()) return value_ = default_;
+  // The list is read key by key: its path is resolved once, and each read's look at the file (its
+  // stamp) shows whether the remembered path still leads to it.
   std::string host;
-  Status resolved = machine_.ToHost(filename_, host);
+  bool fromMemory = false;
+  Status resolved = machine_.ToHostRemembered(filename_, host, fromMemory);
   auto read = [&](size_t buffer) {
     return resolved ? profiles_.GetString(host, machine_.Ansi(), sectionKey_, valueKey_, default_,
                                           buffer)
                     : ProfileStore::DefaultText(machine_.Ansi(), default_, buffer, resolved);
   };
   ProfileStore::Text text = read(kValueBuffer);
+  if (fromMemory && !text.lastError) {
+    // The file is gone from there (or cannot be read): resolve afresh.
+    std::string fresh;
+    resolved = machine_.ToHost(filename_, fresh);
+    if (!resolved || fresh != host) {
+      host = std::move(fresh);
+      text = read(kValueBuffer);
+    }
+  }
   // A read that fills the buffer up to its last whole character may have been cut: a larger
   // buffer tells.
   constexpr size_t kLongestCharacter = 4;

@@ -55,6 +55,14 @@ class Machine {
   // without regard to case, the exact name first; the rest is kept as given. Fails for a drive
   // that is not mapped, a network path and a name that Windows does not allow.
   Status ToHost(const std::string& windowsPath, std::string& hostPath) const;
+  // ToHost for a caller that looks at the file itself right after (a profile read takes the
+  // file's stamp): a path that resolved whole before, every component found, comes back from
+  // memory without a look at the disk, as long as the name given for its last component is still
+  // missing where it was found in another spelling. `fromMemory` then says that nothing proved the
+  // host path still there: when the caller finds no file there, it calls ToHost, which resolves
+  // afresh, and tries the new host path if it differs.
+  Status ToHostRemembered(const std::string& windowsPath, std::string& hostPath,
+                          bool& fromMemory) const;
   // The host path of a Windows path, or "" when it cannot be resolved (see ToHost).
   std::string HostOf(const std::string& windowsPath) const;
   // A host path as a Windows path, through the Z: drive: "/opt/pkg" -> "Z:\opt\pkg".
@@ -80,6 +88,16 @@ class Machine {
   mutable FolderIndex folders_;
   // Folder parts of Windows paths (with the host folder they start from) -> their host folder.
   mutable std::unordered_map<std::string, std::string> resolvedFolders_;
+  // A Windows path that ToHostRemembered resolved whole: its host path, and the host path of the
+  // last component as it was given when the disk held it in another spelling ("" when not).
+  struct WholePath {
+    std::string host;
+    std::string givenSpelling;
+  };
+  // Resolves as ToHost does; `whole` receives the result when every component was found.
+  Status Resolve(const std::string& windowsPath, std::string& hostPath, WholePath* whole) const;
+  // Windows paths (not relative ones) -> their whole resolution, for ToHostRemembered.
+  mutable std::unordered_map<std::string, WholePath> resolvedPaths_;
 };
 
 // Parses the simple INI text of machine.ini (UTF-8): "[Section]" lines and "key=value" lines,

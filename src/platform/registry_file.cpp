@@ -91,8 +91,10 @@ class Parser {
         if (!ParseSection(line, lineNo)) return false;
         continue;
       }
-      // A hex value may go on over several lines, each but the last ending with "\".
-      while (line.back() == '\\' && IsHexValue(line)) {
+      // A hex value may go on over several lines, each but the last ending with "\". Whether the
+      // line is one is told by its start, which what is appended leaves alone.
+      const bool hex = line.back() == '\\' && IsHexValue(line);
+      while (hex && line.back() == '\\') {
         line.pop_back();
         std::string next = ++i < lines.size() ? TrimBlanks(lines[i]) : "";
         if (next.empty())
@@ -164,6 +166,9 @@ class Parser {
       return Fail(lineNo, "\"" + path + "\" does not begin with HKEY_LOCAL_MACHINE");
     if (root != regroot::kLocalMachine)
       return Fail(lineNo, "\"" + path + "\": this machine keeps only HKEY_LOCAL_MACHINE");
+    if (KeyPathDepth(below) > kMaxKeyDepth)
+      return Fail(lineNo, "the key lies more than " + std::to_string(kMaxKeyDepth) +
+                              " levels below HKEY_LOCAL_MACHINE");
     RegFileEntry entry;
     entry.line = lineNo;
     if (!SplitKeyPath(below, entry.keyPath))
@@ -171,7 +176,6 @@ class Parser {
     if (remove && entry.keyPath.empty())
       return Fail(lineNo, "HKEY_LOCAL_MACHINE itself cannot be deleted");
     entry.kind = remove ? RegFileEntry::Kind::kDeleteKey : RegFileEntry::Kind::kKey;
-    current_ = entry.keyPath;
     inKey_ = !remove;
     entries_.push_back(std::move(entry));
     return true;
@@ -185,7 +189,6 @@ class Parser {
                                            : "a value under a key that is being deleted");
     RegFileEntry entry;
     entry.line = lineNo;
-    entry.keyPath = current_;
     size_t eq = ValueNameEnd(line);
     if (eq == std::string::npos)
       return Fail(lineNo, "the value name must be quoted and followed by \"=\"");
@@ -263,7 +266,6 @@ class Parser {
   const CodePage& ansi_;
   std::vector<RegFileEntry>& entries_;
   RegFileProblem& problem_;
-  std::vector<std::string> current_;
   bool inKey_ = false;
   bool unicode_ = false;
 };

@@ -20,8 +20,11 @@ struct RegFileEntry {
   enum class Kind { kKey, kDeleteKey, kValue, kDeleteValue };
   Kind kind = Kind::kKey;
   size_t line = 0;
-  std::vector<std::string> keyPath;  // below HKEY_LOCAL_MACHINE
-  RegValue value;                    // kValue: the value; kDeleteValue: its name
+  // kKey, kDeleteKey: the key's names below HKEY_LOCAL_MACHINE. A value (or its deletion) belongs
+  // to the key of the "[key]" line before it and leaves this empty: copied into each of thousands
+  // of values of a deep key, the path would cost the square of the file's size.
+  std::vector<std::string> keyPath;
+  RegValue value;  // kValue: the value; kDeleteValue: its name
 };
 
 struct RegFileProblem {

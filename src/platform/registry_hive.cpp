@@ -19,7 +19,8 @@ RegValue DwordValue(std::string name, uint32_t number) {
   return v;
 }
 
-RegKey::RegKey(const RegKey& other) : name_(other.name_), values_(other.values_) {
+RegKey::RegKey(const RegKey& other)
+    : name_(other.name_), values_(other.Values()), valueAt_(other.valueAt_) {
   for (const auto& [upper, key] : other.keys_) keys_.emplace(upper, std::make_unique<RegKey>(*key));
 }
 
@@ -32,28 +33,47 @@ RegKey& RegKey::operator=(const RegKey& other) {
 }
 
 const RegValue* RegKey::FindValue(std::string_view name) const {
-  for (const RegValue& v : values_)
-    if (EqualsNoCase(v.Name, name)) return &v;
-  return nullptr;
+  auto it = valueAt_.find(UCase(name));
+  return it == valueAt_.end() ? nullptr : &values_[it->second];
 }
 
 void RegKey::SetValue(RegValue value) {
-  for (RegValue& v : values_) {
-    if (EqualsNoCase(v.Name, value.Name)) {
-      v.Type = value.Type;
-      v.Data = std::move(value.Data);
-      return;
-    }
+  auto [it, added] = valueAt_.emplace(UCase(value.Name), values_.size());
+  if (added) {
+    values_.push_back(std::move(value));
+    return;
   }
-  values_.push_back(std::move(value));
+  RegValue& v = values_[it->second];
+  v.Type = value.Type;
+  v.Data = std::move(value.Data);
 }
 
 bool RegKey::DeleteValue(std::string_view name) {
-  auto it = std::find_if(values_.begin(), values_.end(),
-                         [&](const RegValue& v) { return EqualsNoCase(v.Name, name); });
-  if (it == values_.end()) return false;
-  values_.erase(it);
+  auto it = valueAt_.find(UCase(name));
+  if (it == valueAt_.end()) return false;
+  valueAt_.erase(it);
+  if (++removed_ * 2 > values_.size()) Compact();
   return true;
+}
+
+const std::vector<RegValue>& RegKey::Values() const {
+  if (removed_) Compact();
+  return values_;
+}
+
+void RegKey::Compact() const {
+  size_t kept = 0;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    // A place still holds its value when the name leads to it (a value made again after its
+    // removal has a later place).
+    auto it = valueAt_.find(UCase(values_[i].Name));
+    if (it == valueAt_.end() || it->second != i) continue;
+    it->second = kept;
+    if (kept != i) values_[kept] = std::move(values_[i]);
+    ++kept;
+  }
+  values_.resize(kept);
+  removed_ = 0;
 }
 
 std::vector<const RegKey*> RegKey::SubKeys() const {
@@ -94,9 +114,16 @@ RegKey* RegKey::Find(const std::vector<std::string>& parts) {
   return const_cast<RegKey*>(static_cast<const RegKey*>(this)->Find(parts));
 }
 
+size_t KeyPathDepth(std::string_view path) {
+  if (path.empty()) return 0;
+  if (path.back() == '\\') path.remove_suffix(1);
+  return static_cast<size_t>(std::count(path.begin(), path.end(), '\\')) + 1;
+}
+
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
   parts.clear();
   if (path.empty()) return true;
+  if (KeyPathDepth(path) > kMaxKeyDepth) return false;
   if (path.back() == '\\') path.remove_suffix(1);
   for (std::string& part : Split(path, '\\')) {
     if (part.empty()) return false;

@@ -1,6 +1,8 @@
 // The registry hive in memory: keys with their values and sub-keys. Key and value names match
 // without regard to case and keep the case they were created with; sub-keys are kept in
 // alphabetical order (as the registry enumerates them), values in the order they were created.
+// A value is found by its name at a constant cost, so a key with thousands of values (an imported
+// file's) costs no more per value than one with a few.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -52,7 +55,7 @@ class RegKey {
 
   const std::string& Name() const { return name_; }
 
-  const std::vector<RegValue>& Values() const { return values_; }
+  const std::vector<RegValue>& Values() const;
   const RegValue* FindValue(std::string_view name) const;
   // Replaces the value of the same name (keeping its place) or appends a new one; the name keeps
   // the case it had.
@@ -74,13 +77,30 @@ class RegKey {
   RegKey* Find(const std::vector<std::string>& parts);
 
  private:
+  // Drops the places of removed values from values_.
+  void Compact() const;
+
   std::string name_;
-  std::vector<RegValue> values_;
+  // The values in the order they were made. A removed value keeps its place, out of valueAt_,
+  // until the next Values() or until the removed ones are half of them: removing each of many
+  // values then costs no move of all the others.
+  mutable std::vector<RegValue> values_;
+  mutable std::unordered_map<std::string, size_t> valueAt_;  // upper-case name -> place
+  mutable size_t removed_ = 0;
   std::map<std::string, std::unique_ptr<RegKey>> keys_;  // keyed by the upper-case name
 };
 
+// How deep keys may lie below their root, as on the platform. Deeper keys would also cost the
+// square of their depth to export (each key's section names its whole path) and more stack than a
+// thread has to copy, write or free.
+inline constexpr size_t kMaxKeyDepth = 512;
+
+// The number of names in a key path below a root (a closing "\" adds none).
+size_t KeyPathDepth(std::string_view path);
+
 // Splits a key path below a root ("SOFTWARE\Classes") into its names. A closing "\" is allowed;
-// an empty name anywhere else (a leading "\", "A\\B") makes the path invalid: false.
+// an empty name anywhere else (a leading "\", "A\\B") makes the path invalid: false. So does a
+// path of more than kMaxKeyDepth names.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts);
 
 // The root keys by their names: "HKEY_LOCAL_MACHINE" or "HKLM" (any case) and the other

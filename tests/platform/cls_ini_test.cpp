@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +49,25 @@ TEST_F(ClsIniTest, ReadsValuesAndDefaults) {
   ini.SectionKey("Files");
   ini.ValueKey("1");
   EXPECT_EQ(ini.Value(), "a.dll");
+}
+
+// The path of a file read key by key is resolved once; each read still finds the file where a
+// fresh resolution would: made after a missed read, moved to another spelling, or beside a file of
+// another spelling under the name as given.
+TEST_F(ClsIniTest, ReadsFindTheFileWhereverItsNameNowLeads) {
+  const std::string folder = ctx.machine.Host("C:\\Z5");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "NOFILE");
+  test::WriteText(folder + "/List.Ini", "[Common]\r\nName=made\r\n");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "made");
+  std::filesystem::remove(folder + "/List.Ini");
+  test::WriteText(folder + "/LIST.ini", "[Common]\r\nName=moved\r\n");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "moved");
+  test::WriteText(folder + "/list.ini", "[Common]\r\nName=exact\r\n");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "exact");
+  std::filesystem::remove(folder + "/list.ini");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "moved");
+  std::filesystem::remove(folder + "/LIST.ini");
+  EXPECT_EQ(Read("Common", "Name", "NOFILE"), "NOFILE");
 }
 
 TEST_F(ClsIniTest, ReportsFileErrorsWithTheSystemsText) {

@@ -83,6 +83,33 @@ TEST(Machine, ResolvesHostPathsWithoutRegardToCase) {
   EXPECT_EQ(machine.HostOf(up + "/DATA/OWN"), root + "/data/OWN");
 }
 
+// A remembered resolution is given again only for a path that names the same file at every call:
+// one below the current folder follows the folder.
+TEST(Machine, RemembersNoPathBelowTheCurrentFolder) {
+  TestMachine m;
+  const Machine& machine = m.Get();
+  test::WriteText(m.Root() + "/one/List.ini", "1");
+  test::WriteText(m.Root() + "/two/list.INI", "2");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::string host;
+  bool fromMemory = true;
+  for (const char* folder : {"/one", "/two"}) {
+    std::filesystem::current_path(m.Root() + folder);
+    for (int call = 0; call < 2; ++call) {
+      ASSERT_TRUE(machine.ToHostRemembered("LIST.INI", host, fromMemory));
+      EXPECT_FALSE(fromMemory);
+      EXPECT_EQ(host, m.Root() + folder + (folder[1] == 'o' ? "/List.ini" : "/list.INI"));
+    }
+  }
+  std::filesystem::current_path(before);
+  // An absolute path is remembered after its first resolution.
+  ASSERT_TRUE(machine.ToHostRemembered(m.Root() + "/ONE/LIST.INI", host, fromMemory));
+  EXPECT_FALSE(fromMemory);
+  ASSERT_TRUE(machine.ToHostRemembered(m.Root() + "/ONE/LIST.INI", host, fromMemory));
+  EXPECT_TRUE(fromMemory);
+  EXPECT_EQ(host, m.Root() + "/one/List.ini");
+}
+
 TEST(Machine, RefusesUnmappedDrivesNetworkPathsAndBadNames) {
   TestMachine m;
   std::string host;

@@ -17,6 +17,12 @@ RegKey ParseAndApply(const std::string& text, const CodePage& ansi, RegKey hive 
   return hive;
 }
 
+std::string Repeat(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string Raw(std::initializer_list<int> bytes) {
   std::string out;
   for (int b : bytes) out.push_back(static_cast<char>(b));
@@ -92,19 +98,27 @@ TEST(RegistryFile, ReadsWhatAdministratorsWrite) {
 TEST(RegistryFile, DeletionsAndNamesWithoutRegardToCase) {
   CodePage ansi(936);
   RegKey hive = ParseAndApply(
-      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Keep\"=\"1\"\r\n\"Gone\"=\"1\"\r\n"
-      "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n",
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Gone\"=\"1\"\r\n\"Keep\"=\"1\"\r\n"
+      "\"Last\"=\"1\"\r\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n",
       ansi);
+  // The values after a deleted one are still found by name, and keep their order.
   hive = ParseAndApply(
-      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\a]\r\n\"KEEP\"=\"2\"\r\n\"gone\"=-\r\n"
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\a]\r\n\"KEEP\"=\"2\"\r\n\"gone\"=-\r\n\"last\"=\"3\"\r\n"
+      "\"New\"=\"4\"\r\n\"LAST\"=\"5\"\r\n\"keep\"=-\r\n\"new\"=\"6\"\r\n\"GONE\"=\"7\"\r\n"
       "[-HKEY_LOCAL_MACHINE\\a\\b]\r\n[-HKEY_LOCAL_MACHINE\\Missing\\Key]\r\n",
       ansi, hive);
   const RegKey* a = hive.Find({"A"});
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Name(), "A");
-  ASSERT_EQ(a->Values().size(), 1u);
-  EXPECT_EQ(a->Values()[0].Name, "Keep");  // the name keeps the case it was created with
-  EXPECT_EQ(a->Values()[0].Data, std::string("2\0", 2));
+  ASSERT_EQ(a->Values().size(), 3u);
+  EXPECT_EQ(a->Values()[0].Name, "Last");  // the name keeps the case it was created with
+  EXPECT_EQ(a->Values()[0].Data, std::string("5\0", 2));
+  EXPECT_EQ(a->Values()[1].Name, "New");
+  EXPECT_EQ(a->Values()[1].Data, std::string("6\0", 2));
+  EXPECT_EQ(a->Values()[2].Name, "GONE");  // made again: at the end, as spelled then
+  EXPECT_EQ(a->FindValue("NEW"), &a->Values()[1]);
+  EXPECT_EQ(a->FindValue("gone"), &a->Values()[2]);
+  EXPECT_EQ(a->FindValue("Keep"), nullptr);
   EXPECT_EQ(a->SubKeyCount(), 0u);
 }
 
@@ -125,6 +139,8 @@ TEST(RegistryFile, RefusesAMalformedFileAtTheLineThatIsWrong) {
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\X\r\n", 2, "must end with"},
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\\\X]\r\n", 2, "empty key name"},
       {"REGEDIT4\r\n[-HKEY_LOCAL_MACHINE]\r\n", 2, "cannot be deleted"},
+      // Deeper than the platform's registry goes (the export would name each key's whole path).
+      {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE" + Repeat("\\K", 513) + "]\r\n", 2, "more than 512 levels"},
       {"REGEDIT4\r\n[-HKEY_LOCAL_MACHINE\\X]\r\n\"a\"=\"b\"\r\n", 3, "being deleted"},
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\r\n\"a\"=dword:123456789\r\n", 4, "dword:"},
       {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\"a\"=hex:01,zz\r\n", 3, "\"zz\""},
@@ -146,6 +162,10 @@ TEST(RegistryFile, RefusesAMalformedFileAtTheLineThatIsWrong) {
     EXPECT_EQ(problem.line, c.line) << c.text << " -> " << problem.Text();
     EXPECT_NE(problem.reason.find(c.reason), std::string::npos) << problem.Text();
   }
+  // The deepest key the platform holds still imports.
+  RegKey deepest =
+      ParseAndApply("REGEDIT4\r\n[HKEY_LOCAL_MACHINE" + Repeat("\\K", 512) + "]\r\n", gbk);
+  EXPECT_NE(deepest.Find(std::vector<std::string>(512, "K")), nullptr);
 }
 
 }  // namespace

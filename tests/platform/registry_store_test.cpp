@@ -161,6 +161,8 @@ TEST_F(RegistryStoreTest, AHiveThatCannotBeReadIsNeverOverwritten) {
 
 TEST_F(RegistryStoreTest, PathsAndNamesThatTheHiveCannotHold) {
   auto store = NewStore();
+  std::string tooDeep = "SOFTWARE";  // 513 levels, one more than the platform's registry holds
+  for (int level = 2; level <= 513; ++level) tooDeep += "\\K";
   const struct {
     int32_t root;
     const char* path;
@@ -171,6 +173,7 @@ TEST_F(RegistryStoreTest, PathsAndNamesThatTheHiveCannotHold) {
       {kHKLM, "\\SOFTWARE", regstatus::kBadPathName},
       {kHKLM, "SOFTWARE\\\\X", regstatus::kBadPathName},
       {kHKLM, "SOFTWARE\\a\nb", regstatus::kInvalidParameter},
+      {kHKLM, tooDeep.c_str(), regstatus::kBadPathName},
   };
   for (const auto& c : cases) EXPECT_EQ(store->CreateKey(c.root, c.path), c.status) << c.path;
   EXPECT_EQ(store->CreateKey(kHKLM, "SOFTWARE\\X\\"), 0);  // a closing backslash is allowed

@@ -28,6 +28,8 @@ bool IsFolder(const std::string& hostPath) {
 
 // Enough for the folders of any package; past it the remembered folders start afresh.
 constexpr size_t kMaxResolvedFolders = 4096;
+// The same for the files whose paths ToHostRemembered keeps (the profile files of a run: a few).
+constexpr size_t kMaxResolvedPaths = 256;
 
 std::string CurrentFolder() {
   char buf[4096];
@@ -86,6 +88,32 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
 }
 
 Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) const {
+  return Resolve(windowsPath, hostPath, nullptr);
+}
+
+Status Machine::ToHostRemembered(const std::string& windowsPath, std::string& hostPath,
+                                 bool& fromMemory) const {
+  auto hit = resolvedPaths_.find(windowsPath);
+  if (hit != resolvedPaths_.end() &&
+      (hit->second.givenSpelling.empty() || !Exists(hit->second.givenSpelling))) {
+    hostPath = hit->second.host;
+    fromMemory = true;
+    return Status::Success();
+  }
+  fromMemory = false;
+  WholePath whole;
+  Status s = Resolve(windowsPath, hostPath, &whole);
+  if (!whole.host.empty()) {
+    if (resolvedPaths_.size() >= kMaxResolvedPaths) resolvedPaths_.clear();
+    resolvedPaths_[windowsPath] = std::move(whole);
+  } else if (hit != resolvedPaths_.end()) {
+    resolvedPaths_.erase(hit);
+  }
+  return s;
+}
+
+Status Machine::Resolve(const std::string& windowsPath, std::string& hostPath,
+                        WholePath* whole) const {
   WindowsPath p = ParseWindowsPath(windowsPath);
   std::string base;
   switch (p.kind) {
@@ -125,6 +153,7 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
       first = folderParts;
     }
   }
+  std::string givenSpelling;  // of the last component, when another spelling was found
   for (size_t i = first; i < p.parts.size(); ++i) {
     const std::string& part = p.parts[i];
     if (i == folderParts && i > first && looking) {
@@ -138,12 +167,16 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
         looking = false;
       } else {
         current = JoinHost(current, found);
+        if (i == folderParts) givenSpelling = std::move(exact);
         continue;
       }
     }
     current = exact;
   }
   hostPath = current;
+  // A relative path is not kept: the current folder may change between two calls.
+  if (whole && looking && !p.parts.empty() && p.kind != WindowsPath::Kind::kRelative)
+    *whole = {current, std::move(givenSpelling)};
   return Status::Success();
 }
 

@@ -147,6 +147,13 @@ Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) co
   }
 }
 
+// Resolving costs no look at the disk here: there is nothing to remember.
+Status Machine::ToHostRemembered(const std::string& windowsPath, std::string& hostPath,
+                                 bool& fromMemory) const {
+  fromMemory = false;
+  return ToHost(windowsPath, hostPath);
+}
+
 // ToHost keeps no folder names here (the system finds names without regard to case): there is
 // nothing to take in.
 void Machine::NoteCreated(const std::string&) const {}
