@@ -156,7 +156,7 @@ TEST(InstallLogTest, StepsBeforeTheHeaderAndALogThatCannotBeWrittenNeverStopTheR
   // A Windows folder on a drive that the machine does not have.
   const std::string ini = t.machine.Root() + "/machine.ini";
   WriteText(ini, ReplaceAll(ReadText(ini), "WindowsDir=C:\\Windows", "WindowsDir=Q:\\W"));
-  auto machine = Machine::Open(t.machine.Root());
+  auto machine = Machine::OpenFolder(t.machine.Root());
   InstallLog unwritable(*machine, t.profiles);
   modWindowsInfo info(*machine, t.registry);
   unwritable.WriteLogHeader(info, t.lang, "");

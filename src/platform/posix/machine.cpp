@@ -66,6 +66,7 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
                              " (make one with: z5machine init " + root + ")");
   std::unique_ptr<Machine> m(new Machine());
   m->root_ = root;
+  m->folderMachine_ = true;
   m->facts_ = ParseMachineIni(text);
   for (const auto& [letter, folder] : m->FactSection("Drives")) {
     if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) continue;
@@ -84,6 +85,8 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
   m->ansi_ = std::make_unique<CodePage>(number);
   return m;
 }
+
+std::unique_ptr<Machine> Machine::OpenFolder(const std::string& root) { return Open(root); }
 
 Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) const {
   WindowsPath p = ParseWindowsPath(windowsPath);
