@@ -36,17 +36,6 @@ set(Z5_WIN32_LEFT_OUT_FILES
   registration/mod_kill_process_test.cpp
   # Runs the killer as another user (geteuid).
   registration/mod_z5_install_test.cpp
-  # Not yet brought onto the machine folders of the Windows tests (support/fakes.h).
-  services/save_pack_test.cpp
-  deploy/cls_file_component_test.cpp
-  deploy/cls_file_entry_test.cpp
-  deploy/cls_file_install_test.cpp
-  driver/install_list_test.cpp
-  driver/install_log_test.cpp
-  driver/mod_main_test.cpp
-  driver/product_discovery_test.cpp
-  driver/demo_product_test.cpp
-  registration/com_pack_name_test.cpp
   # They run the installer on a machine folder (Z5_MACHINE, symbolic links to it).
   driver/demo_package_e2e_test.cpp
   driver/entry_outcomes_e2e_test.cpp
@@ -73,6 +62,14 @@ set(Z5_WIN32_TESTS_LEFT_OUT_platform
   # The same, and Wine lists a key's values in the order of their names (Windows and the machine
   # folder's hive on Linux: in the order they were made).
   ClsRegistry.EnumerationsGiveOneBasedArrays
+)
+set(Z5_WIN32_TESTS_LEFT_OUT_driver
+  # A run that dies in the middle (_exit) needs a process of its own; RunAtOnce runs threads here,
+  # and the exit would end the test program.
+  ModMainTest.AFirstPackageRecordIsListedOnlyWithItsFiles
+  # Six runs at once as threads of one program (RunAtOnce here) lose log lines under Wine, also
+  # each with a profile store of its own; separate runs are processes. Not explained yet.
+  InstallLogTest.ProcessesThatBeginAtOnceKeepSectionsOfTheirOwn
 )
 set(Z5_WIN32_TESTS_LEFT_OUT_services
   # Run the Linux gettext tools on the catalogs, which are the same files on both systems.
