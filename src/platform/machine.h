@@ -78,6 +78,9 @@ class Machine {
 
  private:
   Machine() = default;
+  // Takes the ANSI code page from machine.ini's [Windows] CodePage (936 when missing); throws
+  // std::runtime_error for a code page that is not known.
+  void UseCodePageFact();
   std::string root_;
   bool folderMachine_ = false;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> facts_;  // upper-cased

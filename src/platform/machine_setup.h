@@ -28,6 +28,11 @@ std::string DefaultMachineIni(const MachineSetupOptions& options);
 // Windows only tests make one: the same refusals, folders made below `root` only.
 Status InitMachineFolder(const std::string& root, const MachineSetupOptions& options = {});
 
+// The [Windows] facts of machine.ini that name the machine's own folders, which setting a machine
+// folder up makes.
+inline constexpr const char* kMachineFolderFacts[] = {
+    "WindowsDir", "SystemDir", "TempDir", "ProgramFilesDir", "CommonFilesDir", "SystemWow64Dir"};
+
 // The text of a fresh machine folder's machine.ini (UTF-8, LF line ends).
 std::string MachineFolderIni(const MachineSetupOptions& options);
 

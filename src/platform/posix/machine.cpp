@@ -78,11 +78,7 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
   }
   if (!m->drives_.count('C')) m->drives_['C'] = root + "/drive_c";
   if (!m->drives_.count('Z')) m->drives_['Z'] = "/";
-  std::string cp = m->Fact("Windows", "CodePage", "936");
-  int number = std::atoi(cp.c_str());
-  if (!CodePage::IsKnown(number))
-    throw std::runtime_error("machine \"" + root + "\": unknown code page \"" + cp + "\"");
-  m->ansi_ = std::make_unique<CodePage>(number);
+  m->UseCodePageFact();
   return m;
 }
 

@@ -69,8 +69,7 @@ Status InitMachine(const std::string& root, const MachineSetupOptions& options) 
   } catch (const std::exception& e) {
     return Status::Failure(13, e.what());
   }
-  for (const char* key : {"WindowsDir", "SystemDir", "TempDir", "ProgramFilesDir", "CommonFilesDir",
-                          "SystemWow64Dir"}) {
+  for (const char* key : kMachineFolderFacts) {
     std::string folder = machine->Fact("Windows", key);
     if (folder.empty()) continue;
     WindowsPath p = ParseWindowsPath(folder);

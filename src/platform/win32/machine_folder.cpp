@@ -68,11 +68,7 @@ std::unique_ptr<Machine> Machine::OpenFolder(const std::string& rootIn) {
     m->drives_[drive] = DriveHostFolder(drive, folder, root);
   }
   if (!m->drives_.count('C')) m->drives_['C'] = root + "\\drive_c";
-  std::string cp = m->Fact("Windows", "CodePage", "936");
-  int number = std::atoi(cp.c_str());
-  if (!CodePage::IsKnown(number))
-    throw std::runtime_error("machine \"" + root + "\": unknown code page \"" + cp + "\"");
-  m->ansi_ = std::make_unique<CodePage>(number);
+  m->UseCodePageFact();
   return m;
 }
 
@@ -100,8 +96,7 @@ Status InitMachineFolder(const std::string& rootIn, const MachineSetupOptions& o
     return Status::Failure(13, e.what());
   }
   // The machine's own Windows folders, on its own drives only (never on the host's).
-  for (const char* key : {"WindowsDir", "SystemDir", "TempDir", "ProgramFilesDir", "CommonFilesDir",
-                          "SystemWow64Dir"}) {
+  for (const char* key : kMachineFolderFacts) {
     std::string host = machine->HostOf(machine->Fact("Windows", key));
     if (host.empty() || !IsInMachineFolder(host, machine->Root())) continue;
     std::filesystem::create_directories(HostFsPath(host), ec);
