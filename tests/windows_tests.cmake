@@ -67,9 +67,6 @@ set(Z5_WIN32_TESTS_LEFT_OUT_driver
   # A run that dies in the middle (_exit) needs a process of its own; RunAtOnce runs threads here,
   # and the exit would end the test program.
   ModMainTest.AFirstPackageRecordIsListedOnlyWithItsFiles
-  # Six runs at once as threads of one program (RunAtOnce here) lose log lines under Wine, also
-  # each with a profile store of its own; separate runs are processes. Not explained yet.
-  InstallLogTest.ProcessesThatBeginAtOnceKeepSectionsOfTheirOwn
 )
 set(Z5_WIN32_TESTS_LEFT_OUT_services
   # Run the Linux gettext tools on the catalogs, which are the same files on both systems.
