@@ -1,6 +1,14 @@
 # The Windows build of the tests: which test programs it makes, and what it leaves out of them,
 # each with its reason. Wine lacks the COM+ catalogs, other users, Linux processes, pseudo-terminals
-# and X windows; the Windows programs work on the host itself, not on a machine folder.
+# and X windows.
+#
+# The Windows programs work on the host itself. The tests' machines (support/fakes.h TestMachine)
+# stand on machine folders as on Linux, also here: Machine::OpenFolder gives the folder's drive map
+# (C: is its drive_c) and its machine.ini facts, and its HKEY_LOCAL_MACHINE is a key of its own
+# below HKEY_CURRENT_USER\Software\Z5PAV\MachineFolders, deleted with the temporary folder. So
+# the tests that run in parallel in the one Wine prefix share neither its C: drive, nor its
+# registry, nor its facts. The installed programs (z5pavinstall.exe, z5machine.exe) never open a
+# machine folder: tests that run them still stand on the host.
 set(Z5_TEST_SUBSYSTEMS platform services deploy registration driver)
 
 # Whole files, by path below tests/.
@@ -15,6 +23,9 @@ set(Z5_WIN32_LEFT_OUT_FILES
   # The machine folder's hive file with forked writers and another user; on Windows the registry
   # is the system's own (platform/win32/registry_store_test).
   platform/registry_store_test.cpp
+  # The Linux machine folder itself: InitMachine, the drive map onto "/" paths, ToWindows through
+  # Z:. On Windows, InitMachine sets the host up and tests stand on machine folders (support).
+  platform/machine_test.cpp
   # Forks a second session process.
   services/mmts_session_test.cpp
   # Linux file calls (pread, utimensat, flock) / symbolic links and FIFOs made with Linux calls.
@@ -25,27 +36,7 @@ set(Z5_WIN32_LEFT_OUT_FILES
   registration/mod_kill_process_test.cpp
   # Runs the killer as another user (geteuid).
   registration/mod_z5_install_test.cpp
-  # Stand on a machine in a folder of their own: its drive map (C:\Z5, C:\PKG, the account set
-  # C:\ACCT\TEST.DB), the facts of its machine.ini, its own hive. On Windows the machine is the
-  # host, so under Wine they would read the prefix's real facts and share its C: drive and registry
-  # between tests. They wait for a Windows stand-in of the test machine.
-  platform/cls_ini_test.cpp
-  platform/cls_registry_test.cpp
-  platform/machine_test.cpp
-  platform/registry_class_lookup_test.cpp
-  platform/windows_info_test.cpp
-  platform/machine_registry_setup_test.cpp
-  services/save_pack_test.cpp
-  deploy/cls_file_component_test.cpp
-  deploy/cls_file_entry_test.cpp
-  deploy/cls_file_install_test.cpp
-  driver/install_list_test.cpp
-  driver/install_log_test.cpp
-  driver/mod_main_test.cpp
-  driver/product_discovery_test.cpp
-  driver/demo_product_test.cpp
-  registration/com_pack_name_test.cpp
-  # The same, and they run the installer on such a machine (Z5_MACHINE, symbolic links to it).
+  # They run the installer on a machine folder (Z5_MACHINE, symbolic links to it).
   driver/demo_package_e2e_test.cpp
   driver/entry_outcomes_e2e_test.cpp
   driver/product_machine_e2e_test.cpp
@@ -60,6 +51,22 @@ list(TRANSFORM Z5_WIN32_LEFT_OUT_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTP
 set(Z5_WIN32_TESTS_LEFT_OUT_platform
   # Needs a user who cannot write the hive; Wine runs every program as an administrator.
   IsAdministrator.FalseForAUserWhoCannotWriteTheHive
+  # They check the system's message texts in English; the test prefix runs in Chinese (code page
+  # 936), where the system gives its Chinese texts.
+  ClsRegistry.ANewObjectIsEmptyAndNeedsARootKey
+  ClsRegistry.WritesThatTheTypeDoesNotAllow
+  ClsRegistry.KeysAreCreatedWithParentsAndDeletedLeafFirst
+  ClsRegistry.RegErrorStaysThroughLaterSuccesses
+  ClsRegistryErrorText.EveryCodeHasANonEmptyText
+  ClsIniTest.ReportsFileErrorsWithTheSystemsText
+  # The same, and Wine lists a key's values in the order of their names (Windows and the machine
+  # folder's hive on Linux: in the order they were made).
+  ClsRegistry.EnumerationsGiveOneBasedArrays
+)
+set(Z5_WIN32_TESTS_LEFT_OUT_driver
+  # A run that dies in the middle (_exit) needs a process of its own; RunAtOnce runs threads here,
+  # and the exit would end the test program.
+  ModMainTest.AFirstPackageRecordIsListedOnlyWithItsFiles
 )
 set(Z5_WIN32_TESTS_LEFT_OUT_services
   # Run the Linux gettext tools on the catalogs, which are the same files on both systems.

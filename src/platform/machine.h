@@ -24,6 +24,11 @@ class Machine {
   // Opens the machine at `root`. Throws std::runtime_error with a clear text when the folder has
   // no readable machine.ini or names an unknown code page.
   static std::unique_ptr<Machine> Open(const std::string& root);
+  // Opens the machine folder at `root` (made by InitMachineFolder) as a machine of its own on
+  // every system: the drive map and facts of its machine.ini and a registry that no other machine
+  // shares. On Linux every machine is one, and this is Open. On Windows the programs open the host
+  // (Open); tests open machine folders so that each stands on a machine of its own.
+  static std::unique_ptr<Machine> OpenFolder(const std::string& root);
   // `Z5_MACHINE` when set; otherwise $XDG_DATA_HOME/z5pav/machine (~/.local/share/z5pav/machine),
   // and on Windows %ProgramData%\Z5PAV.
   static std::string DefaultRoot();
@@ -35,6 +40,8 @@ class Machine {
   static std::string LoginFileOf(const std::string& root);
 
   const std::string& Root() const { return root_; }
+  // True for a machine opened from a machine folder (every machine on Linux), false for the host.
+  bool IsFolderMachine() const { return folderMachine_; }
   // A host path inside the machine folder, for example HostFile("registry/HKLM.reg"); on
   // Windows with the system's separator.
   std::string HostFile(const std::string& relative) const;
@@ -79,7 +86,11 @@ class Machine {
 
  private:
   Machine() = default;
+  // Takes the ANSI code page from machine.ini's [Windows] CodePage (936 when missing); throws
+  // std::runtime_error for a code page that is not known.
+  void UseCodePageFact();
   std::string root_;
+  bool folderMachine_ = false;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> facts_;  // upper-cased
   std::map<char, std::string> drives_;
   std::unique_ptr<CodePage> ansi_;

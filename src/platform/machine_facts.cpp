@@ -2,6 +2,9 @@
 // in its facts, and the drive map's answers.
 #include "platform/machine.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 #include "platform/text.h"
 
 namespace z5 {
@@ -40,6 +43,14 @@ const std::vector<std::pair<std::string, std::string>>& Machine::FactSection(
   static const std::vector<std::pair<std::string, std::string>> kNone;
   auto it = facts_.find(UCase(section));
   return it == facts_.end() ? kNone : it->second;
+}
+
+void Machine::UseCodePageFact() {
+  std::string cp = Fact("Windows", "CodePage", "936");
+  int number = std::atoi(cp.c_str());
+  if (!CodePage::IsKnown(number))
+    throw std::runtime_error("machine \"" + root_ + "\": unknown code page \"" + cp + "\"");
+  ansi_ = std::make_unique<CodePage>(number);
 }
 
 std::string Machine::DriveFolder(char letter) const {

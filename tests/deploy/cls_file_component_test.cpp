@@ -1,14 +1,13 @@
 // clsFile's installation of server components: the failures of the component path, each one
 // result line, and the install record file "PAVInsCOM.ini" that follows the middleware
 // installation's identifier.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "components/component_catalog_store.h"
 #include "deploy/install_run.h"
+#include "platform/host_access.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 
@@ -25,7 +24,7 @@ constexpr const char* kRecordFile = "C:\\Z5\\MIDDLEWARE\\PAVInsCOM.ini";
 // starts such processes.
 class ComponentTest : public ::testing::Test {
  protected:
-  ComponentTest() : turn_(fs::temp_directory_path() / "z5-dllhost-processes") {}
+  ComponentTest() : turn_(HostPathText(fs::temp_directory_path() / "z5-dllhost-processes")) {}
 
   static Keys Component(const std::string& name, Keys more = {}) {
     Keys keys = {{"SetupType", "FILE"}, {"SourcePath", "%APP%"}, {"TargetPath", "%VXMIDDLEWARE%"},
@@ -170,7 +169,8 @@ TEST_F(ComponentTest, TheInstallRecordFileFollowsTheMiddlewareInstallation) {
   // A record file that cannot be written is one line; the component stays registered.
   fs::last_write_time(run.Host("C:\\PKG\\Z5DEMOSVR.DLL"),
                       fs::last_write_time(run.Host(kTarget)) - std::chrono::hours(24));
-  chmod(run.Host(kRecordFile).c_str(), 0444);
+  fs::permissions(HostFsPath(run.Host(kRecordFile)),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   run.Forget();
   run.Install("COM");
   Lines lines = run.t.steps.ResultLines();

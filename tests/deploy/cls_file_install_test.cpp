@@ -11,6 +11,7 @@
 #include "components/component_catalog_store.h"
 #include "components/publishing_store.h"
 #include "deploy/install_run.h"
+#include "platform/host_access.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 
@@ -27,7 +28,7 @@ constexpr const char* kBin = "C:\\Z5\\MIDDLEWARE\\BIN\\";
 // every other test that starts such processes.
 class ComponentTurn {
  public:
-  ComponentTurn() : lock_(fs::temp_directory_path() / "z5-dllhost-processes") {}
+  ComponentTurn() : lock_(HostPathText(fs::temp_directory_path() / "z5-dllhost-processes")) {}
 
  private:
   HostFileLock lock_;

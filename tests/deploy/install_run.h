@@ -202,7 +202,7 @@ class InstallRun {
   // The demo middleware: registry, component catalog, login profile with its account set, and
   // the installed product's keys.
   static void PrepareDemoMachine(const std::string& root, const std::string& edition) {
-    std::unique_ptr<Machine> m = Machine::Open(root);
+    std::unique_ptr<Machine> m = Machine::OpenFolder(root);
     Check(InitMachineRegistry(*m, true));
     InitComponentCatalog(*m, true);
     Check(InitAccountServices(*m, true));

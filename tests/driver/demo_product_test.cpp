@@ -25,7 +25,7 @@ TEST(DemoProduct, SettingUpRefusesAMachineWithAProductOrALogin) {
 
   TestMachine withLogin;
   ASSERT_TRUE(WriteLoginProfile(withLogin.Root(), {{"UserName", "WANG"}}));
-  Status s = CheckNoProduct(*Machine::Open(withLogin.Root()));
+  Status s = CheckNoProduct(*Machine::OpenFolder(withLogin.Root()));
   EXPECT_FALSE(s);
   EXPECT_NE(s.Text.find("WANG"), std::string::npos) << s.Text;
 }

@@ -22,7 +22,11 @@ struct LogFixture {
   LogFixture() { t.registry.Put(kProductTypeKey, "ProductType", "ServerNT"); }
 
   std::unique_ptr<InstallLog> Open(const std::string& commandLine, DateTime at) {
-    auto log = std::make_unique<InstallLog>(t.machine.Get(), t.profiles);
+    return Open(commandLine, at, t.profiles);
+  }
+  std::unique_ptr<InstallLog> Open(const std::string& commandLine, DateTime at,
+                                   ProfileStore& profiles) {
+    auto log = std::make_unique<InstallLog>(t.machine.Get(), profiles);
     log->Clock = [at] { return at; };
     log->WriteLogHeader(info, t.lang, commandLine);
     return log;
@@ -123,7 +127,8 @@ TEST(InstallLogTest, ProcessesThatBeginAtOnceKeepSectionsOfTheirOwn) {
   LogFixture f;
   constexpr int kRuns = 6;
   std::vector<int> statuses = RunAtOnce(kRuns, [&](int index) {
-    auto log = f.Open("", f.at);
+    ProfileStore own;  // each run's own, as each process has (the runs are threads on Windows)
+    auto log = f.Open("", f.at, own);
     log->LogStep("run " + std::to_string(index), false);
     log->WriteLogFooter();
     return 0;
@@ -156,7 +161,7 @@ TEST(InstallLogTest, StepsBeforeTheHeaderAndALogThatCannotBeWrittenNeverStopTheR
   // A Windows folder on a drive that the machine does not have.
   const std::string ini = t.machine.Root() + "/machine.ini";
   WriteText(ini, ReplaceAll(ReadText(ini), "WindowsDir=C:\\Windows", "WindowsDir=Q:\\W"));
-  auto machine = Machine::Open(t.machine.Root());
+  auto machine = Machine::OpenFolder(t.machine.Root());
   InstallLog unwritable(*machine, t.profiles);
   modWindowsInfo info(*machine, t.registry);
   unwritable.WriteLogHeader(info, t.lang, "");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
+#include "support/machine_hive.h"
 #include "support/scoped_env.h"
 
 namespace z5 {
@@ -30,9 +31,7 @@ class ClsRegistry : public ::testing::Test {
         << key << " " << value;
     return v;
   }
-  void WriteHive(const std::string& gbkText) {
-    test::WriteText(machine.Get().HostFile("registry/HKLM.reg"), gbkText);
-  }
+  void WriteHive(const std::string& gbkText) { test::WriteHiveText(machine.Get(), gbkText); }
   test::TestMachine machine;
 };
 

@@ -19,7 +19,7 @@ class WindowsInfo : public ::testing::Test {
  protected:
   const Machine& With(const std::string& windows) {
     test::WriteText(dir / "m/machine.ini", "[Windows]\n" + windows);
-    machine = Machine::Open(dir / "m");
+    machine = Machine::OpenFolder(dir / "m");
     return *machine;
   }
   modWindowsInfo Info(const std::string& windows) {

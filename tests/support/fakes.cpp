@@ -65,10 +65,10 @@ void MapRegistryReader::Put(const std::string& keyPath, const std::string& value
 TestMachine::TestMachine(int codePage, const MachinePreparation& prepare) {
   MachineSetupOptions options;
   options.CodePage = codePage;
-  Status s = InitMachine(temp_ / "machine", options);
-  if (!s) throw std::runtime_error("InitMachine: " + s.Text);
+  Status s = InitMachineFolder(temp_ / "machine", options);
+  if (!s) throw std::runtime_error("InitMachineFolder: " + s.Text);
   if (prepare) prepare(temp_ / "machine");
-  machine_ = Machine::Open(temp_ / "machine");
+  machine_ = Machine::OpenFolder(temp_ / "machine");
 }
 
 TestContext::TestContext(int codePage, const MachinePreparation& prepare)

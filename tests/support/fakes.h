@@ -102,7 +102,10 @@ class RecordingDiagnosticLog : public DiagnosticLog {
 // keeps the facts of machine.ini as they were when it was opened).
 using MachinePreparation = std::function<void(const std::string& root)>;
 
-// A fresh machine in a temporary folder (code page 936 unless told), prepared, then opened.
+// A fresh machine folder in a temporary folder (code page 936 unless told), prepared, then opened:
+// a machine of its own, also on Windows, where the programs work on the host (the folder's drive
+// map and facts, and its HKEY_LOCAL_MACHINE in a key of its own that the temporary folder's
+// removal deletes).
 class TestMachine {
  public:
   explicit TestMachine(int codePage = 936, const MachinePreparation& prepare = nullptr);

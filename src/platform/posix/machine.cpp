@@ -68,6 +68,7 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
                              " (make one with: z5machine init " + root + ")");
   std::unique_ptr<Machine> m(new Machine());
   m->root_ = root;
+  m->folderMachine_ = true;
   m->facts_ = ParseMachineIni(text);
   for (const auto& [letter, folder] : m->FactSection("Drives")) {
     if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) continue;
@@ -79,13 +80,11 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
   }
   if (!m->drives_.count('C')) m->drives_['C'] = root + "/drive_c";
   if (!m->drives_.count('Z')) m->drives_['Z'] = "/";
-  std::string cp = m->Fact("Windows", "CodePage", "936");
-  int number = std::atoi(cp.c_str());
-  if (!CodePage::IsKnown(number))
-    throw std::runtime_error("machine \"" + root + "\": unknown code page \"" + cp + "\"");
-  m->ansi_ = std::make_unique<CodePage>(number);
+  m->UseCodePageFact();
   return m;
 }
+
+std::unique_ptr<Machine> Machine::OpenFolder(const std::string& root) { return Open(root); }
 
 Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) const {
   return Resolve(windowsPath, hostPath, nullptr);

@@ -45,38 +45,7 @@ Status MakeDirs(const std::string& path, mode_t mode) {
 }  // namespace
 
 std::string DefaultMachineIni(const MachineSetupOptions& options) {
-  return "; The facts of this machine. Edit with care: the installer reads them as the platform's\n"
-         "; own answers. This file is UTF-8.\n"
-         "\n"
-         "[Drives]\n"
-         "; letter=host folder (relative to this machine folder, or absolute)\n"
-         "C=drive_c\n"
-         "Z=/\n"
-         "\n"
-         "[Windows]\n"
-         "; The version record: platform family (0 Win32s, 1 Windows 95 family, 2 NT family),\n"
-         "; major and minor version, build and service-pack text.\n"
-         "PlatformId=2\n"
-         "MajorVersion=6\n"
-         "MinorVersion=3\n"
-         "BuildNumber=9600\n"
-         "CSDVersion=\n"
-         "WindowsDir=C:\\Windows\n"
-         "SystemDir=C:\\Windows\\system32\n"
-         "; The folder of 32-bit system files on a 64-bit system; empty on a 32-bit one.\n"
-         "SystemWow64Dir=\n"
-         "TempDir=C:\\Windows\\Temp\\\n"
-         "ProgramFilesDir=C:\\Program Files\n"
-         "CommonFilesDir=C:\\Program Files\\Common Files\n"
-         "; The ANSI code page of profile files and registry text (936 GBK, 65001 UTF-8).\n"
-         "CodePage=" +
-         std::to_string(options.CodePage) +
-         "\n"
-         "; The system default locale (2052 Chinese PRC, 1028 Chinese Taiwan, 1033 English US).\n"
-         "SystemLocale=2052\n"
-         "\n"
-         "[Login]\n"
-         "; The login profile of the middleware login (see the administrator's guide).\n";
+  return MachineFolderIni(options);
 }
 
 Status InitMachine(const std::string& root, const MachineSetupOptions& options) {
@@ -100,8 +69,7 @@ Status InitMachine(const std::string& root, const MachineSetupOptions& options) 
   } catch (const std::exception& e) {
     return Status::Failure(13, e.what());
   }
-  for (const char* key : {"WindowsDir", "SystemDir", "TempDir", "ProgramFilesDir", "CommonFilesDir",
-                          "SystemWow64Dir"}) {
+  for (const char* key : kMachineFolderFacts) {
     std::string folder = machine->Fact("Windows", key);
     if (folder.empty()) continue;
     WindowsPath p = ParseWindowsPath(folder);
@@ -115,6 +83,10 @@ Status InitMachine(const std::string& root, const MachineSetupOptions& options) 
   std::string temp = machine->HostOf(machine->Fact("Windows", "TempDir"));
   if (!temp.empty()) chmod(temp.c_str(), 01777);
   return Status::Success();
+}
+
+Status InitMachineFolder(const std::string& root, const MachineSetupOptions& options) {
+  return InitMachine(root, options);
 }
 
 }  // namespace z5

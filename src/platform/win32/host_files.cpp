@@ -24,6 +24,27 @@ Status WriteAll(HANDLE h, std::string_view content, const std::string& path) {
   return Status::Success();
 }
 
+// Moves `from` over `to`. While another process has `to` open (another run reading the same
+// profile file, for a moment), the system refuses the replace with 5 or 32, whatever share mode
+// the file was opened with: the move is tried again for up to about a second before it counts as
+// failed, so that a run's rewrite is not lost to another run's read.
+bool ReplaceByMove(const std::wstring& from, const std::wstring& to) {
+  constexpr DWORD kPatienceMs = 1000;
+  DWORD waited = 0;
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 50)) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        waited >= kPatienceMs) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(pause);
+    waited += pause;
+  }
+}
+
 // Flushes the temporary file and puts it in the target's place; the move is written through, so
 // that after it returns the new file is on disk under the target's name.
 // A C runtime descriptor of this layer (one that owns its handle), closed when it goes out of
@@ -50,8 +71,7 @@ Status Commit(CrtFile& temp, const std::string& tempPath, const std::string& tar
     return s;
   }
   temp.Close();
-  if (!MoveFileExW(wtemp.c_str(), Widen(target).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ReplaceByMove(wtemp, Widen(target))) {
     Status s = LastWin32Failure("rename", target);
     DeleteFileW(wtemp.c_str());
     return s;
@@ -242,8 +262,7 @@ Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTe
   SetFileTime(h.Get(), &created, &accessed, &written);  // the flush must not count as a change
   h.Reset();
   if (readOnly) SetFileAttributesW(wtemp.c_str(), copied);
-  if (!MoveFileExW(wtemp.c_str(), Widen(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ReplaceByMove(wtemp, Widen(to))) {
     Status s = LastWin32Failure("rename", to);
     SetFileAttributesW(wtemp.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(wtemp.c_str());

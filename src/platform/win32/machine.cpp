@@ -11,6 +11,7 @@
 
 #include "platform/host_files.h"
 #include "platform/text.h"
+#include "platform/win32/machine_folder.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_path.h"
 
@@ -133,18 +134,31 @@ std::unique_ptr<Machine> Machine::Open(const std::string& rootIn) {
 
 Status Machine::ToHost(const std::string& windowsPath, std::string& hostPath) const {
   WindowsPath p = ParseWindowsPath(windowsPath);
-  switch (p.kind) {
-    case WindowsPath::Kind::kInvalid:
-      return Status::Failure(123, "resolve \"" + windowsPath + "\": " + p.problem);
-    case WindowsPath::Kind::kRelative:
-      hostPath = Join(CurrentFolder(), windowsPath);
-      return Status::Success();
-    default:
-      // A drive path, a network path and a path from the current drive's root are host paths
-      // as they stand: the system finds each name without regard to case.
-      hostPath = windowsPath;
-      return Status::Success();
+  if (p.kind == WindowsPath::Kind::kInvalid)
+    return Status::Failure(123, "resolve \"" + windowsPath + "\": " + p.problem);
+  if (p.kind == WindowsPath::Kind::kRelative) {
+    hostPath = Join(CurrentFolder(), windowsPath);
+    return Status::Success();
   }
+  if (folderMachine_ && !IsInMachineFolder(windowsPath, root_)) {
+    // A machine folder's drives are the folders of its drive map, as on Linux; the machine
+    // folder itself, where its own files are, is reached as it is.
+    if (p.kind == WindowsPath::Kind::kUnc)
+      return Status::Failure(53, "resolve \"" + windowsPath + "\": " + p.problem);
+    if (p.kind == WindowsPath::Kind::kDriveAbsolute) {
+      std::string folder = DriveFolder(p.drive);
+      if (folder.empty())
+        return Status::Failure(3, "resolve \"" + windowsPath + "\": there is no drive " +
+                                      std::string(1, p.drive) + ": on this machine");
+      for (const std::string& part : p.parts) folder = Join(folder, part);
+      hostPath = folder;
+      return Status::Success();
+    }
+  }
+  // A drive path, a network path and a path from the current drive's root are host paths as
+  // they stand: the system finds each name without regard to case.
+  hostPath = windowsPath;
+  return Status::Success();
 }
 
 // Resolving costs no look at the disk here: there is nothing to remember.

@@ -1,11 +1,14 @@
 // Windows: the machine's registry is the system's own, reached through the W functions. Every
 // status is the one the system returns. Text data crosses as UTF-16 and is handed out as the ANSI
 // services would hand it out (the machine's code page, with its closing NUL), so that the
-// registry object reads the same bytes on every system.
+// registry object reads the same bytes on every system. A machine folder (a test's machine) has
+// its HKEY_LOCAL_MACHINE in a key of its own below HKEY_CURRENT_USER.
 #include "platform/registry_store.h"
 
+#include <map>
 #include <mutex>
 
+#include "platform/win32/machine_folder.h"
 #include "platform/win32/wide_text.h"
 
 namespace z5 {
@@ -52,9 +55,8 @@ class Key {
   ~Key() {
     if (h_) RegCloseKey(h_);
   }
-  int32_t Open(int32_t root, std::string_view path, REGSAM access) {
-    HKEY rootKey{};
-    if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  int32_t Open(HKEY rootKey, std::string_view path, REGSAM access) {
+    if (!rootKey) return regstatus::kInvalidHandle;
     std::wstring wpath;
     if (int32_t st = WidePath(path, wpath)) return st;
     return RegOpenKeyExW(rootKey, wpath.c_str(), 0, access, &h_);
@@ -236,11 +238,44 @@ struct RegistryStore::Impl {
   CodePage ansi;
   mutable std::mutex guard;
   std::string lastWriteProblem;
+  // A machine folder's HKEY_LOCAL_MACHINE: a key of its own, open for the store's life. Null for
+  // the host, whose root keys are the system's.
+  HKEY folderHive = nullptr;
   Impl(std::string path, int codePage) : hivePath(std::move(path)), ansi(codePage) {}
+  ~Impl() {
+    if (folderHive) RegCloseKey(folderHive);
+  }
+
+  // The handle of a root key; null for a value that names none, and on a machine folder for
+  // every root but HKEY_LOCAL_MACHINE (the only hive a machine folder has).
+  HKEY Root(int32_t root) const {
+    if (folderHive) return root == regroot::kLocalMachine ? folderHive : nullptr;
+    HKEY handle{};
+    return RootHandle(root, handle) ? handle : nullptr;
+  }
 };
 
+// One store per hive while any reader holds it, as on Linux: every reader of a machine's
+// registry shares it (and its key of a machine folder).
 std::shared_ptr<RegistryStore> RegistryStore::ForMachine(const Machine& machine) {
-  return std::make_shared<RegistryStore>(kHiveName, machine.Ansi().Number());
+  const std::wstring key = machine.IsFolderMachine() ? std::wstring(kMachineFolderHives) + L"\\" +
+                                                           MachineFolderHiveName(machine.Root())
+                                                     : L"";
+  const std::string hive = key.empty() ? kHiveName : "HKEY_CURRENT_USER\\" + Narrow(key);
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<RegistryStore>> stores;
+  const std::string id = hive + "|" + std::to_string(machine.Ansi().Number());
+  std::lock_guard lock(guard);
+  if (auto shared = stores[id].lock()) return shared;
+  std::erase_if(stores, [](const auto& entry) { return entry.second.expired(); });
+  auto store = std::make_shared<RegistryStore>(hive, machine.Ansi().Number());
+  // A key that cannot be made leaves the store without a hive: every call answers 6, as for a
+  // root key that the machine does not have.
+  if (!key.empty())
+    RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &store->impl_->folderHive, nullptr);
+  stores[id] = store;
+  return store;
 }
 
 RegistryStore::RegistryStore(std::string hivePath, int codePage)
@@ -254,12 +289,12 @@ const CodePage& RegistryStore::Ansi() const { return impl_->ansi; }
 
 int32_t RegistryStore::OpenKey(int32_t root, std::string_view path, uint32_t access) const {
   Key key;
-  return key.Open(root, path, access);
+  return key.Open(impl_->Root(root), path, access);
 }
 
 int32_t RegistryStore::CreateKey(int32_t root, std::string_view path) {
-  HKEY rootKey{};
-  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  HKEY rootKey = impl_->Root(root);
+  if (!rootKey) return regstatus::kInvalidHandle;
   std::wstring wpath;
   if (int32_t st = WidePath(path, wpath)) return st;
   HKEY key{};
@@ -270,16 +305,16 @@ int32_t RegistryStore::CreateKey(int32_t root, std::string_view path) {
 }
 
 int32_t RegistryStore::DeleteKey(int32_t root, std::string_view path) {
-  HKEY rootKey{};
-  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  HKEY rootKey = impl_->Root(root);
+  if (!rootKey) return regstatus::kInvalidHandle;
   std::wstring wpath;
   if (int32_t st = WidePath(path, wpath)) return st;
   return RegDeleteKeyW(rootKey, wpath.c_str());
 }
 
 int32_t RegistryStore::DeleteTree(int32_t root, std::string_view path) {
-  HKEY rootKey{};
-  if (!RootHandle(root, rootKey)) return regstatus::kInvalidHandle;
+  HKEY rootKey = impl_->Root(root);
+  if (!rootKey) return regstatus::kInvalidHandle;
   std::wstring wpath;
   if (int32_t st = WidePath(path, wpath)) return st;
   return DeleteKeyTree(rootKey, wpath);
@@ -288,20 +323,20 @@ int32_t RegistryStore::DeleteTree(int32_t root, std::string_view path) {
 int32_t RegistryStore::QueryValue(int32_t root, std::string_view path, std::string_view name,
                                   RegValue& value) const {
   Key key;
-  if (int32_t st = key.Open(root, path, KEY_QUERY_VALUE)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), path, KEY_QUERY_VALUE)) return st;
   value = RegValue{std::string(name), regtype::kNone, {}};
   return ReadValue(key.Get(), Widen(name), value, impl_->ansi);
 }
 
 int32_t RegistryStore::SetValue(int32_t root, std::string_view path, RegValue value) {
   Key key;
-  if (int32_t st = key.Open(root, path, KEY_SET_VALUE)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), path, KEY_SET_VALUE)) return st;
   return WriteValue(key.Get(), value, impl_->ansi);
 }
 
 int32_t RegistryStore::DeleteValue(int32_t root, std::string_view path, std::string_view name) {
   Key key;
-  if (int32_t st = key.Open(root, path, KEY_SET_VALUE)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), path, KEY_SET_VALUE)) return st;
   return RegDeleteValueW(key.Get(), Widen(name).c_str());
 }
 
@@ -309,7 +344,7 @@ int32_t RegistryStore::ValueNames(int32_t root, std::string_view path,
                                   std::vector<std::string>& names) const {
   names.clear();
   Key key;
-  if (int32_t st = key.Open(root, path, KEY_QUERY_VALUE)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), path, KEY_QUERY_VALUE)) return st;
   return EnumNames(key.Get(), false, names);
 }
 
@@ -317,13 +352,14 @@ int32_t RegistryStore::SubKeyNames(int32_t root, std::string_view path,
                                    std::vector<std::string>& names) const {
   names.clear();
   Key key;
-  if (int32_t st = key.Open(root, path, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), path, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE))
+    return st;
   return EnumNames(key.Get(), true, names);
 }
 
 int32_t RegistryStore::Snapshot(int32_t root, RegKey& hive) const {
   Key key;
-  if (int32_t st = key.Open(root, "", KEY_READ)) return st;
+  if (int32_t st = key.Open(impl_->Root(root), "", KEY_READ)) return st;
   hive = RegKey();
   CopyKey(key.Get(), hive, &impl_->ansi);
   return 0;
@@ -337,12 +373,14 @@ int32_t RegistryStore::Update(const std::function<int32_t(RegKey& hive)>& change
   RegKey written;
   if (int32_t st = change(written)) return st;
   std::lock_guard lock(impl_->guard);
+  HKEY hive = impl_->Root(regroot::kLocalMachine);
+  if (!hive) return regstatus::kInvalidHandle;
   RegKey before;
-  CopyKey(HKEY_LOCAL_MACHINE, before, nullptr);  // what the change may delete
-  CopyValuesOf(HKEY_LOCAL_MACHINE, written, before, impl_->ansi);
+  CopyKey(hive, before, nullptr);  // what the change may delete
+  CopyValuesOf(hive, written, before, impl_->ansi);
   RegKey after = before;
   if (int32_t st = change(after)) return st;
-  int32_t st = ApplyChanges(HKEY_LOCAL_MACHINE, before, after, impl_->ansi);
+  int32_t st = ApplyChanges(hive, before, after, impl_->ansi);
   impl_->lastWriteProblem = st ? Win32ErrorText(static_cast<DWORD>(st)) : "";
   return st;
 }

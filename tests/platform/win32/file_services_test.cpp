@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,40 @@ TEST_F(FileServices, AnInstallLogOpenForAppendingCanBeRewritten) {
   ASSERT_TRUE(ReadHostFile(path, text));
   EXPECT_EQ(text, std::string("[Old]\r\nA=") + (rewrite ? "2" : "1") +
                       "\r\n[Run]\r\nStep 1=x\r\nStep 2=y\r\nStep 3=z\r\nStep 4=w\r\nStep 5=v\r\n");
+}
+
+// A handle that another process holds on a file (a run reading it, with every share mode) keeps
+// the system from replacing it: a crash-safe rewrite at that moment waits for the reader instead of
+// failing, and fails only against a holder that does not let go within about a second.
+TEST_F(FileServices, ARewriteWaitsForAReaderOfAMoment) {
+  const std::string path = Path("held.ini");
+  ASSERT_TRUE(WriteHostFileAtomic(path, "old"));
+  auto open = [&] {
+    return CreateFileW(fs::u8path(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE reader = open();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread done([reader] {
+    Sleep(100);
+    CloseHandle(reader);
+  });
+  Status s = WriteHostFileAtomic(path, "new");
+  done.join();
+  EXPECT_TRUE(s) << s.Text;
+  std::string text;
+  ASSERT_TRUE(ReadHostFile(path, text));
+  EXPECT_EQ(text, "new");
+
+  HANDLE holder = open();
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  Status refused = WriteHostFileAtomic(path, "newer");
+  CloseHandle(holder);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Win32, 5) << refused.Text;
+  ASSERT_TRUE(ReadHostFile(path, text));
+  EXPECT_EQ(text, "new");
 }
 
 TEST_F(FileServices, FileKindsAndRealPaths) {

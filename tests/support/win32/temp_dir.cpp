@@ -1,14 +1,45 @@
-// Windows: temporary folders in the user's temporary folder. Wine runs every program as an
-// administrator, so no work can run unprivileged here.
+// Windows: temporary folders in the user's temporary folder, removed with the registry keys of
+// the machine folders made in them. Wine runs every program as an administrator, so no work can
+// run unprivileged here.
 #include "support/temp_dir.h"
 
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/win32/machine_folder.h"
 #include "platform/win32/wide_text.h"
 
 namespace z5::test {
+
+namespace {
+
+// Deletes the registry keys of the machine folders that were made below `folder` (each test's
+// machine has its HKEY_LOCAL_MACHINE in a key of its own, which outlives its folder otherwise).
+void DeleteMachineHivesBelow(const std::string& folder) {
+  HKEY hives{};
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kMachineFolderHives, 0, KEY_READ | KEY_WRITE, &hives) !=
+      ERROR_SUCCESS)
+    return;
+  const std::wstring prefix = MachineFolderHiveName(folder) + L"/";
+  std::vector<std::wstring> doomed;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(hives, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    std::wstring key(name, length);
+    if (key.compare(0, prefix.size(), prefix) == 0) doomed.push_back(key);
+  }
+  for (const std::wstring& key : doomed) {
+    RegDeleteTreeW(hives, key.c_str());
+    RegDeleteKeyW(hives, key.c_str());
+  }
+  RegCloseKey(hives);
+}
+
+}  // namespace
 
 // The name is ASCII: the tests hand temporary paths to std::filesystem and the C++ streams as
 // narrow strings, which Windows reads in the ANSI code page, not as UTF-8. Names outside ASCII
@@ -38,6 +69,7 @@ TempDir::~TempDir() {
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
   std::filesystem::remove_all(root, ec);
+  DeleteMachineHivesBelow(path_);
 }
 
 int RunUnprivileged(const std::function<int()>&) {
