@@ -62,6 +62,9 @@ set(Z5_WIN32_TESTS_LEFT_OUT_platform
   # The same, and Wine lists a key's values in the order of their names (Windows and the machine
   # folder's hive on Linux: in the order they were made).
   ClsRegistry.EnumerationsGiveOneBasedArrays
+  # Keeps two files whose names differ only in case side by side; on Windows the second name
+  # opens the first file, and removing it removes that file.
+  ClsIniTest.ReadsFindTheFileWhereverItsNameNowLeads
 )
 set(Z5_WIN32_TESTS_LEFT_OUT_driver
   # A run that dies in the middle (_exit) needs a process of its own; RunAtOnce runs threads here,
