@@ -9,7 +9,8 @@
 // addition is missed, as it would be by any search that ran just before it.
 //
 // Memory: a name that is its own upper case (as every name the install run creates) costs one
-// 64-bit hash; only names with lower-case letters are kept as text.
+// 32-bit hash in a table at most 0.8 full (5 to 10 bytes a name); only names with lower-case
+// letters are kept as text.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,11 @@ class FolderIndex {
   // Hashes of names that are their own upper case, open addressing; 0 marks a free slot.
   class HashSet {
    public:
-    void Insert(uint64_t hash);
-    bool Contains(uint64_t hash) const;
+    void Insert(uint32_t hash);
+    bool Contains(uint32_t hash) const;
 
    private:
-    std::vector<uint64_t> slots_;
+    std::vector<uint32_t> slots_;
     size_t size_ = 0;
   };
   struct Folder {

@@ -127,8 +127,6 @@ Status ProfileFileIndex::Build(const std::string& hostPath, const CodePage& ansi
   };
   std::sort(x.sections_.begin(), x.sections_.end(), byHash);
   std::sort(x.keys_.begin(), x.keys_.end(), byHash);
-  x.sections_.shrink_to_fit();
-  x.keys_.shrink_to_fit();
   index = std::move(built);
   return Status::Success();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,9 +76,11 @@ class ProfileFileIndex {
   size_t pieceSize_;
   bool holdsNul_ = false;
   uint32_t size_ = 0;
-  uint32_t unnamedEnd_ = 0;           // the part before the first header: [bom, unnamedEnd_)
-  std::vector<SectionRef> sections_;  // sorted by hash, then place
-  std::vector<KeyRef> keys_;          // the keys of large sections, sorted by hash, then place
+  uint32_t unnamedEnd_ = 0;  // the part before the first header: [bom, unnamedEnd_)
+  // Blocks rather than one array, so that growing them while the file is read never holds a
+  // second copy of what was found so far.
+  std::deque<SectionRef> sections_;  // sorted by hash, then place
+  std::deque<KeyRef> keys_;          // the keys of large sections, sorted by hash, then place
   // The last small section read, kept for the next key of the same entry.
   SectionRef cachedRef_{0, 0, 0};
   std::unique_ptr<ProfileFile> cached_;

@@ -83,6 +83,26 @@ TEST(Machine, ResolvesHostPathsWithoutRegardToCase) {
   EXPECT_EQ(machine.HostOf(up + "/DATA/OWN"), root + "/data/OWN");
 }
 
+// A run fills one folder with many files: each stays findable in any case as the folder's table of
+// names grows, and a name that is not there is still not found.
+TEST(Machine, FindsEveryNameARunAddsToALargeFolder) {
+  TestMachine m;
+  const Machine& machine = m.Get();
+  const std::string folder = m.Root() + "/many";
+  test::WriteText(folder + "/FIRST", "f");
+  EXPECT_EQ(machine.HostOf(folder + "/first"), folder + "/FIRST");  // the folder is read here
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = folder + "/F" + std::to_string(i) + ".DAT";
+    test::WriteText(name, "x");
+    machine.NoteCreated(name);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::string number = std::to_string(i);
+    ASSERT_EQ(machine.HostOf(folder + "/f" + number + ".dat"), folder + "/F" + number + ".DAT");
+  }
+  EXPECT_EQ(machine.HostOf(folder + "/f1000.dat"), folder + "/f1000.dat");
+}
+
 // A remembered resolution is given again only for a path that names the same file at every call:
 // one below the current folder follows the folder.
 TEST(Machine, RemembersNoPathBelowTheCurrentFolder) {

@@ -14,8 +14,10 @@ namespace z5 {
 
 namespace {
 
-uint64_t NameHash(std::string_view upper) {
-  uint64_t h = std::hash<std::string_view>{}(upper);
+// 32 bits are enough: a match is confirmed on disk before it is answered.
+uint32_t NameHash(std::string_view upper) {
+  const uint64_t wide = std::hash<std::string_view>{}(upper);
+  const uint32_t h = static_cast<uint32_t>(wide ^ (wide >> 32));
   return h ? h : 1;  // 0 marks a free slot
 }
 
@@ -34,12 +36,14 @@ bool FolderIndex::State::operator==(const State& o) const {
   return dev == o.dev && ino == o.ino && SameTime(mtime, o.mtime) && SameTime(ctime, o.ctime);
 }
 
-void FolderIndex::HashSet::Insert(uint64_t hash) {
-  if ((size_ + 1) * 2 > slots_.size()) {
-    std::vector<uint64_t> old = std::move(slots_);
+void FolderIndex::HashSet::Insert(uint32_t hash) {
+  // Linear probing on well-mixed hashes stays short up to a load of 0.8; the table doubles past
+  // it, so it holds between 5 and 10 bytes a name.
+  if ((size_ + 1) * 5 > slots_.size() * 4) {
+    std::vector<uint32_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
     size_ = 0;
-    for (uint64_t h : old)
+    for (uint32_t h : old)
       if (h) Insert(h);
   }
   size_t mask = slots_.size() - 1;
@@ -53,7 +57,7 @@ void FolderIndex::HashSet::Insert(uint64_t hash) {
   }
 }
 
-bool FolderIndex::HashSet::Contains(uint64_t hash) const {
+bool FolderIndex::HashSet::Contains(uint32_t hash) const {
   if (slots_.empty()) return false;
   size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
