@@ -95,6 +95,15 @@ bool ProcessGone(DWORD pid) {
   return GetExitCodeProcess(h.Get(), &code) && code != STILL_ACTIVE;
 }
 
+// Only a file on a disk is read or copied: a device (CON waits for the console's input, a port for
+// its line) or a pipe is refused, as the Linux build refuses FIFOs and devices.
+Status OrdinaryFileOnly(HANDLE h, const std::string& call, const std::string& hostPath) {
+  if (GetFileType(h) == FILE_TYPE_DISK) return Status::Success();
+  Status s = Win32Failure(call, hostPath, ERROR_ACCESS_DENIED);
+  s.Text = call + " \"" + hostPath + "\": not an ordinary file (a pipe or a device)";
+  return s;
+}
+
 }  // namespace
 
 Status WriteAllTo(int fd, std::string_view content, const std::string& hostPath) {
@@ -153,6 +162,7 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) return LastWin32Failure("open", hostPath);
+  if (Status s = OrdinaryFileOnly(h.Get(), "read", hostPath); !s) return s;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.Get(), &size)) return LastWin32Failure("stat", hostPath);
   content.clear();
@@ -175,6 +185,7 @@ Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t le
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) return LastWin32Failure("open", hostPath);
+  if (Status s = OrdinaryFileOnly(h.Get(), "read", hostPath); !s) return s;
   content.resize(length);
   size_t got = 0;
   while (got < length) {
@@ -229,6 +240,13 @@ Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTe
   DWORD attributes = GetFileAttributesW(wfrom.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastWin32Failure("open", from);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Win32Failure("open", from, ERROR_ACCESS_DENIED);
+  {
+    ScopedHandle source(CreateFileW(wfrom.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (!source.Valid()) return LastWin32Failure("open", from);
+    if (Status s = OrdinaryFileOnly(source.Get(), "open", from); !s) return s;
+  }
   std::string temp;
   int fd = -1;
   if (Status s = temps.Create(HostDirName(to), 0, fd, temp); !s) return s;

@@ -207,6 +207,19 @@ TEST_F(FileServices, ARewriteWaitsForAReaderOfAMoment) {
   EXPECT_EQ(text, "new");
 }
 
+// A device where a file was expected is refused when it is read or copied, not read (CON would wait
+// for the console).
+TEST_F(FileServices, ReadAndCopyRefuseADevice) {
+  std::string text;
+  Status read = ReadHostFile("NUL", text);
+  EXPECT_FALSE(read);
+  EXPECT_NE(read.Text.find("not an ordinary file"), std::string::npos) << read.Text;
+  HostTempFiles temps;
+  Status copy = CopyHostFileAtomic("NUL", Path("copy"), temps);
+  EXPECT_FALSE(copy);
+  EXPECT_NE(copy.Text.find("not an ordinary file"), std::string::npos) << copy.Text;
+}
+
 TEST_F(FileServices, FileKindsAndRealPaths) {
   ASSERT_TRUE(WriteHostFileAtomic(Path("f.txt"), "x"));
   EXPECT_EQ(HostFileKind(Path("f.txt")), FileKind::kFile);
