@@ -32,8 +32,14 @@ targets=("$@")
 
 declare -A dict=([profile_parser_fuzz]=profile [reg_import_fuzz]=reg [list_entry_fuzz]=list)
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+# Runs of other targets may start at the same moment: one builds while the others wait (two
+# builds in one folder at once break ninja's files).
+mkdir -p build
+(
+  flock 9
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+) 9>build/.fuzz-long.lock
 
 if [ -n "${FUZZ_WORK:-}" ]; then
   work=$FUZZ_WORK
