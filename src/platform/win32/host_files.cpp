@@ -95,10 +95,17 @@ bool ProcessGone(DWORD pid) {
   return GetExitCodeProcess(h.Get(), &code) && code != STILL_ACTIVE;
 }
 
-// Only a file on a disk is read or copied: a device (CON waits for the console's input, a port for
-// its line) or a pipe is refused, as the Linux build refuses FIFOs and devices.
-Status OrdinaryFileOnly(HANDLE h, const std::string& call, const std::string& hostPath) {
-  if (GetFileType(h) == FILE_TYPE_DISK) return Status::Success();
+// Opens an existing file with `access`, sharing it every way (other processes may go on writing,
+// renaming or removing it). Only a file on a disk is read or copied: a device (CON waits for the
+// console's input, a port for its line) or a pipe is refused, as the Linux build refuses FIFOs and
+// devices.
+Status OpenDiskFile(const std::string& hostPath, DWORD access, const std::string& call,
+                    ScopedHandle& h) {
+  h.Reset(CreateFileW(Widen(hostPath).c_str(), access,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return LastWin32Failure("open", hostPath);
+  if (GetFileType(h.Get()) == FILE_TYPE_DISK) return Status::Success();
   Status s = Win32Failure(call, hostPath, ERROR_ACCESS_DENIED);
   s.Text = call + " \"" + hostPath + "\": not an ordinary file (a pipe or a device)";
   return s;
@@ -158,11 +165,8 @@ std::string HostDirName(const std::string& hostPath) {
 }
 
 Status ReadHostFile(const std::string& hostPath, std::string& content) {
-  ScopedHandle h(CreateFileW(Widen(hostPath).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.Valid()) return LastWin32Failure("open", hostPath);
-  if (Status s = OrdinaryFileOnly(h.Get(), "read", hostPath); !s) return s;
+  ScopedHandle h;
+  if (Status s = OpenDiskFile(hostPath, GENERIC_READ, "read", h); !s) return s;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(h.Get(), &size)) return LastWin32Failure("stat", hostPath);
   content.clear();
@@ -181,11 +185,8 @@ Status ReadHostFile(const std::string& hostPath, std::string& content) {
 Status ReadHostFileRange(const std::string& hostPath, uint64_t offset, size_t length,
                          std::string& content) {
   content.clear();
-  ScopedHandle h(CreateFileW(Widen(hostPath).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.Valid()) return LastWin32Failure("open", hostPath);
-  if (Status s = OrdinaryFileOnly(h.Get(), "read", hostPath); !s) return s;
+  ScopedHandle h;
+  if (Status s = OpenDiskFile(hostPath, GENERIC_READ, "read", h); !s) return s;
   content.resize(length);
   size_t got = 0;
   while (got < length) {
@@ -241,11 +242,8 @@ Status CopyHostFileAtomic(const std::string& from, const std::string& to, HostTe
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastWin32Failure("open", from);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Win32Failure("open", from, ERROR_ACCESS_DENIED);
   {
-    ScopedHandle source(CreateFileW(wfrom.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-    if (!source.Valid()) return LastWin32Failure("open", from);
-    if (Status s = OrdinaryFileOnly(source.Get(), "open", from); !s) return s;
+    ScopedHandle source;
+    if (Status s = OpenDiskFile(from, FILE_READ_ATTRIBUTES, "open", source); !s) return s;
   }
   std::string temp;
   int fd = -1;
